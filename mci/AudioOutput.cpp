@@ -1,0 +1,52 @@
+#include "AudioOutput.h"
+
+#include "DeviceError.h"
+#include "ErrorText.h"
+
+#include <SDL.h>
+
+namespace mci {
+
+AudioSubsystem::AudioSubsystem()
+{
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
+        throw DeviceError(ErrorText::noAudioOutput(SDL_GetError()));
+}
+
+AudioSubsystem::~AudioSubsystem() { SDL_QuitSubSystem(SDL_INIT_AUDIO); }
+
+void AudioOutput::open(AudioFormat format)
+{
+    close();
+    SDL_AudioSpec wanted{};
+    wanted.freq = format.sampleRate;
+    wanted.format = AUDIO_F32SYS;
+    wanted.channels = static_cast<Uint8>(format.channels);
+    wanted.samples = bufferFrames;
+    wanted.callback = &AudioOutput::onAudio;
+    wanted.userdata = this;
+    SDL_AudioSpec obtained{};
+    // No allowed changes: SDL converts from the file's format to whatever the device wants.
+    device_ = SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained, 0);
+    if (device_ == 0)
+        throw DeviceError(ErrorText::noAudioOutput(SDL_GetError()));
+}
+
+void AudioOutput::close() noexcept
+{
+    if (device_ != 0) {
+        SDL_CloseAudioDevice(device_);
+        device_ = 0;
+    }
+}
+
+void AudioOutput::setPaused(bool paused) { SDL_PauseAudioDevice(device_, paused ? 1 : 0); }
+
+void SDLCALL AudioOutput::onAudio(void* self, Uint8* stream, int bytes)
+{
+    auto* output = static_cast<AudioOutput*>(self);
+    output->render_(output->context_,
+                    {reinterpret_cast<float*>(stream), static_cast<std::size_t>(bytes) / sizeof(float)});
+}
+
+}  // namespace mci

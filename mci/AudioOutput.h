@@ -1,0 +1,55 @@
+#pragma once
+
+#include "AudioFormat.h"
+
+#include <SDL_audio.h>
+
+#include <cstddef>
+#include <span>
+
+namespace mci {
+
+// Keeps SDL's audio subsystem up while it lives. Taken at the first open, not at start-up:
+// bringing the subsystem up connects to the sound server.
+class AudioSubsystem {
+public:
+    AudioSubsystem();  // throws DeviceError
+    ~AudioSubsystem();
+    AudioSubsystem(const AudioSubsystem&) = delete;
+    AudioSubsystem& operator=(const AudioSubsystem&) = delete;
+};
+
+// One SDL output stream in the file's own format (float samples; SDL converts for the device).
+// The render function runs on SDL's audio thread and must neither block nor lock.
+class AudioOutput {
+public:
+    using Render = void (*)(void* context, std::span<float> samples);
+
+    AudioOutput(Render render, void* context) : render_(render), context_(context) {}
+    ~AudioOutput() { close(); }
+    AudioOutput(const AudioOutput&) = delete;
+    AudioOutput& operator=(const AudioOutput&) = delete;
+
+    // Opens paused. Throws DeviceError naming SDL's reason.
+    void open(AudioFormat format);
+    // Drops what the device has not played yet; returns once SDL's audio thread has ended.
+    void close() noexcept;
+    bool isOpen() const { return device_ != 0; }
+
+    void setPaused(bool paused);
+    // While held, render is not running and will not start.
+    void lock() { SDL_LockAudioDevice(device_); }
+    void unlock() { SDL_UnlockAudioDevice(device_); }
+
+    // Frames per SDL buffer: the trade between wake-ups per second and latency.
+    static constexpr int bufferFrames = 8192;
+
+private:
+    static void SDLCALL onAudio(void* self, Uint8* stream, int bytes);
+
+    Render render_;
+    void* context_;
+    SDL_AudioDeviceID device_ = 0;
+};
+
+}  // namespace mci

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "AudioFormat.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace mci {
+
+// One open audio stream, read as interleaved float frames.
+class Decoder {
+public:
+    virtual ~Decoder() = default;
+
+    virtual AudioFormat format() const = 0;
+    // Exact where the format carries it; for MP3 after a full scan of the file.
+    virtual std::int64_t lengthFrames() const = 0;
+    // Fills up to `frames` frames; fewer only at the end of the stream, or where a damaged stream breaks off.
+    virtual std::size_t read(float* interleaved, std::size_t frames) = 0;
+    // Sample-exact; `frame` is within [0, lengthFrames()].
+    virtual void seek(std::int64_t frame) = 0;
+};
+
+// Opens `path` with the decoder its extension calls for (".mp3" → libmpg123; ".wav", ".wave", ".flac",
+// ".ogg", ".oga", ".opus", ".aif", ".aiff" → libsndfile). Refuses anything that is not a regular file before
+// reading it, so a FIFO or a device node never blocks. Throws DeviceError.
+std::unique_ptr<Decoder> openDecoder(const std::string& path);
+
+}  // namespace mci

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <stdexcept>
+#include <string>
+
+namespace mci {
+
+// The one failure type of the media device. Its text is for the user: short, in Russian,
+// naming the file and what is wrong with it.
+class DeviceError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+}  // namespace mci

@@ -1,0 +1,65 @@
+#include "ErrorText.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace mci::ErrorText {
+namespace {
+
+std::string quotedName(std::string_view path)
+{
+    const auto slash = path.find_last_of('/');
+    const auto name = slash == std::string_view::npos ? path : path.substr(slash + 1);
+    return "«" + std::string(name.empty() ? path : name) + "»";
+}
+
+// "MP3" for "song.mp3": the type the file claims by its name.
+std::string claimedType(std::string_view path)
+{
+    const auto slash = path.find_last_of('/');
+    const auto name = slash == std::string_view::npos ? path : path.substr(slash + 1);
+    const auto dot = name.find_last_of('.');
+    if (dot == std::string_view::npos || dot + 1 == name.size())
+        return {};
+    std::string type(name.substr(dot + 1));
+    std::transform(type.begin(), type.end(), type.begin(),
+                   [](unsigned char c) { return c < 0x80 ? static_cast<char>(std::toupper(c)) : static_cast<char>(c); });
+    return type;
+}
+
+}  // namespace
+
+std::string noFileChosen() { return "Файл не выбран"; }
+
+std::string notFound(std::string_view path) { return "Файл " + quotedName(path) + " не найден"; }
+
+std::string notRegularFile(std::string_view path)
+{
+    return quotedName(path) + " — не обычный файл (папка, канал или устройство)";
+}
+
+std::string noPermission(std::string_view path) { return "Нет доступа к файлу " + quotedName(path); }
+
+std::string unreadable(std::string_view path, int errnoValue)
+{
+    return "Не удалось прочитать файл " + quotedName(path) + ": " + std::strerror(errnoValue);
+}
+
+std::string empty(std::string_view path) { return "Файл " + quotedName(path) + " пуст"; }
+
+std::string unsupportedType(std::string_view path)
+{
+    return "Тип файла " + quotedName(path) + " не поддерживается";
+}
+
+std::string damaged(std::string_view path)
+{
+    const auto type = claimedType(path);
+    return "Файл " + quotedName(path) + " повреждён или не является файлом " + type;
+}
+
+std::string noAudioOutput(std::string_view reason) { return "Нет вывода звука: " + std::string(reason); }
+
+std::string notOpen() { return "Устройство не открыто"; }
+
+}  // namespace mci::ErrorText

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// The user-facing texts of the device's failures, in one place so they read alike.
+// `path` is the path as given; the texts name only its last component.
+namespace mci::ErrorText {
+
+std::string noFileChosen();
+std::string notFound(std::string_view path);
+std::string notRegularFile(std::string_view path);
+std::string noPermission(std::string_view path);
+std::string unreadable(std::string_view path, int errnoValue);
+std::string empty(std::string_view path);
+std::string unsupportedType(std::string_view path);
+std::string damaged(std::string_view path);
+std::string noAudioOutput(std::string_view reason);
+std::string notOpen();
+
+}  // namespace mci::ErrorText

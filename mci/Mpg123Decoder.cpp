@@ -1,0 +1,93 @@
+#include "Mpg123Decoder.h"
+
+#include "DeviceError.h"
+#include "ErrorText.h"
+
+#include <mpg123.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <unistd.h>
+#include <vector>
+
+namespace mci {
+
+Mpg123Decoder::OwnedFd::~OwnedFd() { ::close(fd_); }
+
+void Mpg123Decoder::HandleDeleter::operator()(mpg123_handle_struct* handle) const noexcept { mpg123_delete(handle); }
+
+Mpg123Decoder::Mpg123Decoder(int fd, std::string path) : path_(std::move(path)), fd_(fd)
+{
+    handle_.reset(mpg123_new(nullptr, nullptr));
+    if (!handle_)
+        throw DeviceError(ErrorText::unreadable(path_, ENOMEM));
+    mpg123_handle* h = handle_.get();
+
+    // No Frankenstein streams: the format found at open holds to the end, and an Info tag's frame count is final.
+    mpg123_param2(h, MPG123_ADD_FLAGS, MPG123_QUIET | MPG123_GAPLESS | MPG123_NO_FRANKENSTEIN, 0.0);
+    // Float at the stream's own rate and channel count: SDL converts for the output, far better than
+    // libmpg123's own resampler.
+    mpg123_format_none(h);
+    const long* rates = nullptr;
+    std::size_t rateCount = 0;
+    mpg123_rates(&rates, &rateCount);
+    for (std::size_t i = 0; i < rateCount; ++i)
+        mpg123_format(h, rates[i], MPG123_MONO | MPG123_STEREO, MPG123_ENC_FLOAT_32);
+
+    if (mpg123_open_fd(h, fd_.get()) != MPG123_OK)
+        throw DeviceError(ErrorText::unreadable(path_, EIO));
+
+    // Finding the format needs a valid frame followed by a consistent next header: text, random bytes and
+    // other formats fail here.
+    long rate = 0;
+    int channels = 0;
+    int encoding = 0;
+    if (mpg123_getformat(h, &rate, &channels, &encoding) != MPG123_OK || channels < 1)
+        failDamaged();
+    format_ = {static_cast<int>(rate), channels};
+
+    // Without the scan a VBR file with no Xing header reports its length from the first frame's bitrate.
+    if (mpg123_scan(h) != MPG123_OK)
+        failDamaged();
+    length_ = mpg123_length(h);
+    if (length_ <= 0)
+        failDamaged();
+
+    constexpr std::size_t longestMpegFrame = 1152;  // samples: at least one whole frame is decoded here
+    std::vector<float> firstFrame(longestMpegFrame * channels);
+    if (read(firstFrame.data(), longestMpegFrame) == 0)
+        failDamaged();
+    seek(0);
+}
+
+std::size_t Mpg123Decoder::read(float* interleaved, std::size_t frames)
+{
+    const auto left = static_cast<std::size_t>(length_ - position_);
+    frames = std::min(frames, left);
+    const std::size_t frameBytes = sizeof(float) * format_.channels;
+    std::size_t filled = 0;
+    while (filled < frames && !ended_) {
+        std::size_t bytes = 0;
+        const int result = mpg123_read(handle_.get(), interleaved + filled * format_.channels,
+                                       (frames - filled) * frameBytes, &bytes);
+        filled += bytes / frameBytes;
+        if (result != MPG123_OK)
+            ended_ = true;  // MPG123_DONE, or the error where a damaged stream breaks off
+    }
+    position_ += static_cast<std::int64_t>(filled);
+    return filled;
+}
+
+void Mpg123Decoder::seek(std::int64_t frame)
+{
+    frame = std::clamp<std::int64_t>(frame, 0, length_);
+    if (mpg123_seek(handle_.get(), static_cast<off_t>(frame), SEEK_SET) < 0)
+        failDamaged();
+    position_ = frame;
+    ended_ = false;
+}
+
+void Mpg123Decoder::failDamaged() const { throw DeviceError(ErrorText::damaged(path_)); }
+
+}  // namespace mci

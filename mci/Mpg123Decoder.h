@@ -1,0 +1,53 @@
+#pragma once
+
+#include "Decoder.h"
+
+#include <memory>
+#include <string>
+
+struct mpg123_handle_struct;
+
+namespace mci {
+
+// MP3 (and the other MPEG audio layers) over libmpg123: gapless, exact length from a full scan,
+// sample-exact seeks. The whole first frame is decoded at open, so a file that holds no MPEG audio fails there.
+class Mpg123Decoder final : public Decoder {
+public:
+    // Takes ownership of `fd`, also when it throws. `path` only names the file in error texts.
+    Mpg123Decoder(int fd, std::string path);
+
+    AudioFormat format() const override { return format_; }
+    std::int64_t lengthFrames() const override { return length_; }
+    std::size_t read(float* interleaved, std::size_t frames) override;
+    void seek(std::int64_t frame) override;
+
+private:
+    // libmpg123 reads from the descriptor but never closes it.
+    class OwnedFd {
+    public:
+        explicit OwnedFd(int fd) : fd_(fd) {}
+        ~OwnedFd();
+        OwnedFd(const OwnedFd&) = delete;
+        OwnedFd& operator=(const OwnedFd&) = delete;
+        int get() const { return fd_; }
+
+    private:
+        int fd_;
+    };
+    struct HandleDeleter {
+        void operator()(mpg123_handle_struct* handle) const noexcept;
+    };
+
+    [[noreturn]] void failDamaged() const;
+
+    std::string path_;
+    OwnedFd fd_;  // declared before the handle: it is closed after the handle is gone
+    std::unique_ptr<mpg123_handle_struct, HandleDeleter> handle_;
+    AudioFormat format_;
+    std::int64_t length_ = 0;
+    std::int64_t position_ = 0;
+    // Set where the stream ended or broke off; what lies behind a break is not played.
+    bool ended_ = false;
+};
+
+}  // namespace mci

@@ -1,0 +1,88 @@
+#include "SndfileDecoder.h"
+
+#include "DeviceError.h"
+#include "ErrorText.h"
+
+#include <sndfile.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <vector>
+
+namespace mci {
+namespace {
+
+bool holds(SndfileDecoder::Container container, int format)
+{
+    const int major = format & SF_FORMAT_TYPEMASK;
+    switch (container) {
+    case SndfileDecoder::Container::Wav:
+        return major == SF_FORMAT_WAV || major == SF_FORMAT_WAVEX || major == SF_FORMAT_RF64;
+    case SndfileDecoder::Container::Flac:
+        return major == SF_FORMAT_FLAC;
+    case SndfileDecoder::Container::Ogg:
+        return major == SF_FORMAT_OGG;
+    case SndfileDecoder::Container::Aiff:
+        return major == SF_FORMAT_AIFF;
+    }
+    return false;
+}
+
+// libsndfile's own texts mislead (an empty file is "not a regular file (possibly a pipe?)"), and most of its
+// codes are finer kinds of a malformed file.
+std::string openFailureText(int code, const std::string& path)
+{
+    switch (code) {
+    case SF_ERR_UNSUPPORTED_ENCODING:
+        return ErrorText::unsupportedType(path);
+    case SF_ERR_SYSTEM:
+        return ErrorText::unreadable(path, EIO);
+    default:
+        return ErrorText::damaged(path);
+    }
+}
+
+}  // namespace
+
+void SndfileDecoder::FileCloser::operator()(sf_private_tag* file) const noexcept { sf_close(file); }
+
+SndfileDecoder::SndfileDecoder(int fd, std::string path, Container container) : path_(std::move(path))
+{
+    SF_INFO info{};
+    // libsndfile closes the descriptor with the file, and also when the open fails.
+    file_.reset(sf_open_fd(fd, SFM_READ, &info, SF_TRUE));
+    if (!file_)
+        throw DeviceError(openFailureText(sf_error(nullptr), path_));
+    if (!holds(container, info.format) || info.channels < 1 || info.samplerate < 1 || info.frames <= 0)
+        throw DeviceError(ErrorText::damaged(path_));
+    format_ = {info.samplerate, info.channels};
+    length_ = info.frames;
+    // libsndfile 1.2's Vorbis seek is exact from the start (bar the last few packets of a long stream), but a
+    // seek from where reading left off often lands off by up to a block: it must start over.
+    rewindBeforeSeek_ = (info.format & SF_FORMAT_SUBMASK) == SF_FORMAT_VORBIS;
+
+    // A header can be sound while the audio behind it cannot be decoded: find out now, not while playing.
+    constexpr std::size_t probeFrames = 1024;
+    std::vector<float> probe(probeFrames * info.channels);
+    if (read(probe.data(), probeFrames) == 0)
+        throw DeviceError(ErrorText::damaged(path_));
+    seek(0);
+}
+
+std::size_t SndfileDecoder::read(float* interleaved, std::size_t frames)
+{
+    const sf_count_t got = sf_readf_float(file_.get(), interleaved, static_cast<sf_count_t>(frames));
+    return got > 0 ? static_cast<std::size_t>(got) : 0;
+}
+
+void SndfileDecoder::seek(std::int64_t frame)
+{
+    frame = std::clamp<std::int64_t>(frame, 0, length_);
+    if (rewindBeforeSeek_ && frame != 0 && sf_seek(file_.get(), 0, SEEK_SET) < 0)
+        throw DeviceError(ErrorText::damaged(path_));
+    if (sf_seek(file_.get(), frame, SEEK_SET) < 0)
+        throw DeviceError(ErrorText::damaged(path_));
+}
+
+}  // namespace mci

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "Decoder.h"
+
+#include <memory>
+#include <string>
+
+struct sf_private_tag;
+
+namespace mci {
+
+// WAV, FLAC, Ogg (Vorbis, Opus) and AIFF over libsndfile, with exact frame counts and seeks.
+class SndfileDecoder final : public Decoder {
+public:
+    // The container the file's name promises. libsndfile recognises files by their content and would also
+    // read, say, an MP3 named .wav (cutting a VBR one short): the content must match the name.
+    enum class Container { Wav, Flac, Ogg, Aiff };
+
+    // Takes ownership of `fd`, also when it throws. `path` only names the file in error texts.
+    SndfileDecoder(int fd, std::string path, Container container);
+
+    AudioFormat format() const override { return format_; }
+    std::int64_t lengthFrames() const override { return length_; }
+    std::size_t read(float* interleaved, std::size_t frames) override;
+    void seek(std::int64_t frame) override;
+
+private:
+    struct FileCloser {
+        void operator()(sf_private_tag* file) const noexcept;
+    };
+
+    std::string path_;
+    std::unique_ptr<sf_private_tag, FileCloser> file_;
+    AudioFormat format_;
+    std::int64_t length_ = 0;
+    bool rewindBeforeSeek_ = false;
+};
+
+}  // namespace mci

@@ -1,0 +1,410 @@
+// The decoders behind openDecoder(), on fixtures made by tests/fixtures/make-fixtures.sh: frame counts, samples
+// against the float reference each fixture was made from, seeks against a straight decode, and the refusals.
+#include "mci/Decoder.h"
+#include "mci/DeviceError.h"
+#include "mci/ErrorText.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRandomGenerator>
+#include <QTest>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+constexpr std::int64_t kFixtureSeconds = 2;
+constexpr int kMpegFrameSamples = 1152;
+
+QString fixture(const QString& name) { return QStringLiteral(TEMBROLO_FIXTURES "/") + name; }
+
+std::unique_ptr<mci::Decoder> open(const QString& name) { return mci::openDecoder(fixture(name).toStdString()); }
+
+// Raw 32-bit float, little-endian, interleaved: read without any audio library.
+std::vector<float> readReference(const QString& name)
+{
+    QFile file(fixture(name));
+    if (!file.open(QIODevice::ReadOnly))
+        qFatal("cannot read the reference %s", qPrintable(file.fileName()));
+    const QByteArray bytes = file.readAll();
+    std::vector<float> samples(static_cast<std::size_t>(bytes.size()) / sizeof(float));
+    std::memcpy(samples.data(), bytes.constData(), samples.size() * sizeof(float));
+    return samples;
+}
+
+// Reads to the end in blocks of an odd size, so block and frame boundaries rarely meet.
+std::vector<float> decodeAll(mci::Decoder& decoder)
+{
+    constexpr std::size_t block = 1000;
+    const auto channels = static_cast<std::size_t>(decoder.format().channels);
+    std::vector<float> samples;
+    std::vector<float> buffer(block * channels);
+    while (const std::size_t got = decoder.read(buffer.data(), block))
+        samples.insert(samples.end(), buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(got * channels));
+    return samples;
+}
+
+double maxDifference(const float* a, const float* b, std::size_t count)
+{
+    double worst = 0;
+    for (std::size_t i = 0; i < count; ++i)
+        worst = std::max(worst, std::abs(static_cast<double>(a[i]) - b[i]));
+    return worst;
+}
+
+// How `decoded` matches `reference`, the decoded audio `lagSamples` later: the least-squares gain between them
+// (encoders may scale the level: LAME's CBR presets by 0.95, against clipping) and the SNR left after that gain.
+struct Fit {
+    double gain = 0;
+    double snrDb = 0;
+};
+
+Fit fitToReference(const std::vector<float>& decoded, const std::vector<float>& reference, std::size_t lagSamples = 0)
+{
+    const std::size_t count = std::min(reference.size(), decoded.size() > lagSamples ? decoded.size() - lagSamples : 0);
+    const float* d = decoded.data() + lagSamples;
+    double crossed = 0;
+    double signal = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        crossed += static_cast<double>(d[i]) * reference[i];
+        signal += static_cast<double>(reference[i]) * reference[i];
+    }
+    const double gain = crossed / signal;
+    double noise = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        const double error = d[i] - gain * reference[i];
+        noise += error * error;
+    }
+    return {gain, 10 * std::log10(gain * gain * signal / std::max(noise, 1e-30))};
+}
+
+// The format tag of a WAV file's 'fmt ' chunk, where sox puts it: 1 PCM, 3 float, 0xFFFE extensible.
+int wavFormatTag(const QString& name)
+{
+    QFile file(fixture(name));
+    if (!file.open(QIODevice::ReadOnly) || !file.seek(20))
+        return -1;
+    const QByteArray tag = file.read(2);
+    return tag.size() == 2 ? static_cast<unsigned char>(tag[0]) | static_cast<unsigned char>(tag[1]) << 8 : -1;
+}
+
+int openDescriptorCount()
+{
+    return static_cast<int>(QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::Files | QDir::System).size());
+}
+
+}  // namespace
+
+class TestDecoders : public QObject {
+    Q_OBJECT
+
+private slots:
+    void pcmMatchesReference_data();
+    void pcmMatchesReference();
+    void lossyMatchesReference_data();
+    void lossyMatchesReference();
+    void mp3WithoutXingIsScannedToItsEnd();
+    void seeksAreSampleExact_data();
+    void seeksAreSampleExact();
+    void damagedMp3PlaysUpToTheDamage_data();
+    void damagedMp3PlaysUpToTheDamage();
+    void badInputsAreRefused_data();
+    void badInputsAreRefused();
+    void decoderClosesItsFile_data();
+    void decoderClosesItsFile();
+};
+
+void TestDecoders::pcmMatchesReference_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("reference");
+    QTest::addColumn<int>("rate");
+    QTest::addColumn<int>("channels");
+    QTest::addColumn<int>("bits");       // of the integer samples; 0 for float
+    QTest::addColumn<int>("formatTag");  // the WAV header the fixture must have; 0 for other containers
+    QTest::addColumn<double>("seconds");
+
+    const auto row = [](const char* file, const char* reference, int rate, int channels, int bits, int formatTag,
+                        double seconds = kFixtureSeconds) {
+        QTest::newRow(file) << file << reference << rate << channels << bits << formatTag << seconds;
+    };
+    row("pcm-u8-mono-8000.wav", "ref-8000-1.f32", 8000, 1, 8, 1);
+    row("pcm-s16-mono-11025.wav", "ref-11025-1.f32", 11025, 1, 16, 1);
+    row("pcm-s16-stereo-22050.wav", "ref-22050-2.f32", 22050, 2, 16, 1);
+    row("pcm-s16-stereo-44100.wav", "ref-44100-2.f32", 44100, 2, 16, 1);
+    row("pcm-s16-stereo-44100.wave", "ref-44100-2.f32", 44100, 2, 16, 1);
+    row("UPPER-CASE.WAV", "ref-44100-2.f32", 44100, 2, 16, 1);
+    row("pcm-s16-4ch-44100.wav", "ref-44100-4.f32", 44100, 4, 16, 0xFFFE);
+    row("pcm-s24-stereo-48000.wav", "ref-48000-2.f32", 48000, 2, 24, 0xFFFE);
+    row("pcm-s24-stereo-48000-plain.wav", "ref-48000-2.f32", 48000, 2, 24, 1);
+    row("pcm-s32-mono-96000.wav", "ref-96000-1.f32", 96000, 1, 32, 0xFFFE);
+    row("float-mono-44100.wav", "ref-44100-1.f32", 44100, 1, 0, 3);
+    row("float-stereo-96000.wav", "ref-96000-2.f32", 96000, 2, 0, 3);
+    row("tone440.wav", "tone440.f32", 44100, 2, 16, 1);
+    row("short.wav", "short.f32", 44100, 2, 16, 1, 0.25);
+    row("flac-s16-stereo-44100.flac", "ref-44100-2.f32", 44100, 2, 16, 0);
+    row("flac-s24-mono-96000.flac", "ref-96000-1.f32", 96000, 1, 24, 0);
+    row("aiff-s16-stereo-44100.aiff", "ref-44100-2.f32", 44100, 2, 16, 0);
+    row("aiff-s16-stereo-44100.aif", "ref-44100-2.f32", 44100, 2, 16, 0);
+}
+
+void TestDecoders::pcmMatchesReference()
+{
+    QFETCH(QString, file);
+    QFETCH(QString, reference);
+    QFETCH(int, rate);
+    QFETCH(int, channels);
+    QFETCH(int, bits);
+    QFETCH(int, formatTag);
+    QFETCH(double, seconds);
+
+    if (formatTag != 0)
+        QCOMPARE(wavFormatTag(file), formatTag);
+    const std::int64_t frames = std::llround(seconds * rate);
+    const auto expected = readReference(reference);
+    QCOMPARE(expected.size(), static_cast<std::size_t>(frames * channels));
+
+    const auto decoder = open(file);
+    QCOMPARE(decoder->format(), (mci::AudioFormat{rate, channels}));
+    QCOMPARE(decoder->lengthFrames(), frames);
+    const auto decoded = decodeAll(*decoder);
+    QCOMPARE(decoded.size(), expected.size());
+    // Integer samples are the reference rounded to the nearest step: within one step of it.
+    const double step = bits > 0 ? std::ldexp(1.0, 1 - bits) : 0.0;
+    QCOMPARE_LE(maxDifference(decoded.data(), expected.data(), expected.size()), step);
+    std::vector<float> pastTheEnd(static_cast<std::size_t>(channels));
+    QCOMPARE(decoder->read(pastTheEnd.data(), 1), std::size_t{0});
+}
+
+void TestDecoders::lossyMatchesReference_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("reference");
+    QTest::addColumn<int>("rate");
+    QTest::addColumn<double>("minSnrDb");
+
+    // Gapless: the decoded audio lines up with the source sample for sample, so the SNR needs no alignment;
+    // one sample off, the 5.2 kHz tone alone brings it under 10 dB.
+    QTest::newRow("MP3 CBR, Info tag") << "mp3-cbr.mp3" << "ref-44100-2.f32" << 44100 << 40.0;
+    QTest::newRow("MP3 VBR, Xing tag") << "mp3-vbr-xing.mp3" << "ref-44100-2.f32" << 44100 << 40.0;
+    QTest::newRow("MP3, 200 kB ID3v2 tag") << "mp3-id3v2-200k.mp3" << "ref-44100-2.f32" << 44100 << 40.0;
+    QTest::newRow("MP3, junk before the audio") << "mp3-junk-before.mp3" << "ref-44100-2.f32" << 44100 << 40.0;
+    QTest::newRow("MP3, upper-case name") << "UPPER-CASE.MP3" << "ref-44100-2.f32" << 44100 << 40.0;
+    QTest::newRow("MP3, 440 Hz tone") << "tone440.mp3" << "tone440.f32" << 44100 << 40.0;
+    QTest::newRow("Ogg Vorbis") << "vorbis-stereo-44100.ogg" << "ref-44100-2.f32" << 44100 << 32.0;
+    QTest::newRow("Ogg Vorbis, .oga") << "vorbis-stereo-44100.oga" << "ref-44100-2.f32" << 44100 << 32.0;
+    // opusenc resamples to 48 kHz.
+    QTest::newRow("Opus") << "opus-stereo-48000.opus" << "opus-reference-48000.f32" << 48000 << 32.0;
+}
+
+void TestDecoders::lossyMatchesReference()
+{
+    QFETCH(QString, file);
+    QFETCH(QString, reference);
+    QFETCH(int, rate);
+    QFETCH(double, minSnrDb);
+
+    const auto expected = readReference(reference);
+    const auto decoder = open(file);
+    QCOMPARE(decoder->format(), (mci::AudioFormat{rate, 2}));
+    QCOMPARE(decoder->lengthFrames(), kFixtureSeconds * rate);
+    const auto decoded = decodeAll(*decoder);
+    QCOMPARE(decoded.size(), expected.size());
+    const Fit fit = fitToReference(decoded, expected);
+    QCOMPARE_GE(fit.gain, 0.9);
+    QCOMPARE_LE(fit.gain, 1.1);
+    QVERIFY2(fit.snrDb >= minSnrDb, qPrintable(QStringLiteral("SNR %1 dB").arg(fit.snrDb, 0, 'f', 1)));
+}
+
+void TestDecoders::mp3WithoutXingIsScannedToItsEnd()
+{
+    // With no Xing/LAME tag nothing tells the encoder's delay and padding: the stream is all its frames, and
+    // without a full scan its length would be guessed from the first frame's bitrate.
+    const auto expected = readReference(QStringLiteral("ref-44100-2.f32"));
+    const std::int64_t sourceFrames = kFixtureSeconds * 44100;
+    const auto decoder = open(QStringLiteral("mp3-vbr-noxing.mp3"));
+    QCOMPARE(decoder->format(), (mci::AudioFormat{44100, 2}));
+    const std::int64_t length = decoder->lengthFrames();
+    QCOMPARE_GE(length, sourceFrames);
+    QCOMPARE_LT(length, sourceFrames + 2 * kMpegFrameSamples);
+    QCOMPARE(length % kMpegFrameSamples, 0);
+    const auto decoded = decodeAll(*decoder);
+    QCOMPARE(static_cast<std::int64_t>(decoded.size() / 2), length);
+
+    Fit best;
+    for (std::int64_t lag = 0; lag <= length - sourceFrames; ++lag) {
+        const Fit fit = fitToReference(decoded, expected, static_cast<std::size_t>(lag * 2));
+        if (fit.snrDb > best.snrDb)
+            best = fit;
+    }
+    QCOMPARE_GE(best.gain, 0.9);
+    QCOMPARE_LE(best.gain, 1.1);
+    QCOMPARE_GE(best.snrDb, 40.0);
+}
+
+void TestDecoders::seeksAreSampleExact_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<double>("tolerance");
+
+    QTest::newRow("WAV 16-bit") << "pcm-s16-stereo-44100.wav" << 0.0;
+    QTest::newRow("WAV 8-bit mono") << "pcm-u8-mono-8000.wav" << 0.0;
+    QTest::newRow("WAV 24-bit, extensible") << "pcm-s24-stereo-48000.wav" << 0.0;
+    QTest::newRow("FLAC") << "flac-s16-stereo-44100.flac" << 0.0;
+    QTest::newRow("MP3 CBR") << "mp3-cbr.mp3" << 0.0;
+    QTest::newRow("MP3 VBR, Xing") << "mp3-vbr-xing.mp3" << 0.0;
+    QTest::newRow("MP3 VBR, no Xing") << "mp3-vbr-noxing.mp3" << 0.0;
+    QTest::newRow("MP3, 200 kB ID3v2 tag") << "mp3-id3v2-200k.mp3" << 0.0;
+    // The Opus decoder restarts a little before the target and converges to within float rounding.
+    QTest::newRow("Opus") << "opus-stereo-48000.opus" << 1e-6;
+    // In random order: libsndfile's Vorbis seek goes wrong from where an earlier read left off.
+    QTest::newRow("Ogg Vorbis") << "vorbis-stereo-44100.ogg" << 0.0;
+}
+
+void TestDecoders::seeksAreSampleExact()
+{
+    QFETCH(QString, file);
+    QFETCH(double, tolerance);
+
+    const auto decoder = open(file);
+    const auto channels = static_cast<std::size_t>(decoder->format().channels);
+    const std::int64_t length = decoder->lengthFrames();
+    const auto whole = decodeAll(*decoder);
+    QCOMPARE(static_cast<std::int64_t>(whole.size() / channels), length);
+
+    constexpr std::size_t block = 1500;
+    std::vector<float> buffer(block * channels);
+    std::vector<std::int64_t> targets{0, length - 1, length, 1, kMpegFrameSamples - 1, kMpegFrameSamples};
+    QRandomGenerator random(20240611);
+    for (int i = 0; i < 40; ++i)
+        targets.push_back(static_cast<std::int64_t>(random.bounded(static_cast<quint64>(length))));
+    for (const std::int64_t frame : targets) {
+        decoder->seek(frame);
+        const std::size_t got = decoder->read(buffer.data(), block);
+        const auto expectedFrames = static_cast<std::size_t>(std::min<std::int64_t>(block, length - frame));
+        QCOMPARE(got, expectedFrames);
+        const double difference = maxDifference(buffer.data(), whole.data() + frame * channels, got * channels);
+        QVERIFY2(difference <= tolerance,
+                 qPrintable(QStringLiteral("after a seek to frame %1: off by %2").arg(frame).arg(difference)));
+    }
+}
+
+void TestDecoders::damagedMp3PlaysUpToTheDamage_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::newRow("first half only") << "truncated.mp3";
+    QTest::newRow("3 kB of junk at a third") << "damaged-mid.mp3";
+}
+
+void TestDecoders::damagedMp3PlaysUpToTheDamage()
+{
+    QFETCH(QString, file);
+
+    const auto intact = decodeAll(*open(QStringLiteral("mp3-cbr.mp3")));
+    const auto decoder = open(file);
+    const std::int64_t length = decoder->lengthFrames();
+    QCOMPARE_GT(length, 0);
+    QCOMPARE_LT(length, static_cast<std::int64_t>(intact.size() / 2));
+
+    const auto decoded = decodeAll(*decoder);
+    QCOMPARE(static_cast<std::int64_t>(decoded.size() / 2), length);
+    float frame[2];
+    QCOMPARE(decoder->read(frame, 1), std::size_t{0});
+    QCOMPARE(decoder->read(frame, 1), std::size_t{0});
+    // Up to the last whole frame before the damage, it is the intact file's audio, bit for bit. libmpg123 drops
+    // gapless trimming for a stream shorter than its Info tag announces, so it may start with the encoder's and
+    // decoder's delay (1105 frames here) before it.
+    const auto matchesIntactAfter = [&](std::int64_t lead) {
+        const auto count = static_cast<std::size_t>(length - lead - kMpegFrameSamples) * 2;
+        return maxDifference(decoded.data() + lead * 2, intact.data(), count) == 0.0;
+    };
+    std::int64_t lead = 0;
+    while (lead <= 2 * kMpegFrameSamples && !matchesIntactAfter(lead))
+        ++lead;
+    QCOMPARE_LE(lead, 2 * kMpegFrameSamples);
+
+    decoder->seek(0);
+    QCOMPARE(decodeAll(*decoder).size(), decoded.size());
+}
+
+void TestDecoders::badInputsAreRefused_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("expectedText");
+    QTest::addColumn<bool>("refusedToRoot");
+
+    const auto row = [](const char* name, const QString& path, const std::string& text, bool refusedToRoot = true) {
+        QTest::newRow(name) << path << QString::fromStdString(text) << refusedToRoot;
+    };
+    const auto at = [](const char* name) { return fixture(QLatin1String(name)); };
+    const auto text = [&](std::string (*errorText)(std::string_view), const char* name) {
+        return errorText(at(name).toStdString());
+    };
+    namespace Text = mci::ErrorText;
+
+    row("no file chosen", QString(), Text::noFileChosen());
+    row("missing", at("missing.mp3"), text(Text::notFound, "missing.mp3"));
+    row("missing folder", at("no-such-folder/x.wav"), text(Text::notFound, "no-such-folder/x.wav"));
+    row("file as a folder", at("tone440.wav/x.mp3"), text(Text::notFound, "tone440.wav/x.mp3"));
+    row("directory", at("folder.mp3"), text(Text::notRegularFile, "folder.mp3"));
+    row("FIFO with no writer", at("fifo.mp3"), text(Text::notRegularFile, "fifo.mp3"));  // must not block
+    row("endless device", QStringLiteral("/dev/zero"), Text::notRegularFile("/dev/zero"));
+    row("no permission", at("no-permission.mp3"), text(Text::noPermission, "no-permission.mp3"), false);
+    row("empty MP3", at("empty.mp3"), text(Text::empty, "empty.mp3"));
+    row("empty WAV", at("empty.wav"), text(Text::empty, "empty.wav"));
+    row("text named .mp3", at("text.mp3"), text(Text::damaged, "text.mp3"));
+    row("random bytes named .mp3", at("random.mp3"), text(Text::damaged, "random.mp3"));
+    row("random bytes named .wav", at("random.wav"), text(Text::damaged, "random.wav"));
+    row("WAV named .mp3", at("wav-named.mp3"), text(Text::damaged, "wav-named.mp3"));
+    row("MP3 named .wav", at("mp3-named.wav"), text(Text::damaged, "mp3-named.wav"));
+    row("corrupt WAV header", at("corrupt-header.wav"), text(Text::damaged, "corrupt-header.wav"));
+    row("WAV header, no audio", at("header-only.wav"), text(Text::damaged, "header-only.wav"));
+    row("unknown extension", at("unknown.xyz"), text(Text::unsupportedType, "unknown.xyz"));
+    row("no extension", at("no-extension"), text(Text::unsupportedType, "no-extension"));
+    row("name ending in a dot", at("trailing-dot."), text(Text::unsupportedType, "trailing-dot."));
+}
+
+void TestDecoders::badInputsAreRefused()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, expectedText);
+    QFETCH(bool, refusedToRoot);
+
+    if (!refusedToRoot && ::geteuid() == 0)
+        QSKIP("root reads any file");
+    const int descriptorsBefore = openDescriptorCount();
+    try {
+        mci::openDecoder(path.toStdString());
+        QFAIL("opened");
+    } catch (const mci::DeviceError& error) {
+        QCOMPARE(QString::fromStdString(error.what()), expectedText);
+    }
+    QCOMPARE(openDescriptorCount(), descriptorsBefore);
+}
+
+void TestDecoders::decoderClosesItsFile_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::newRow("MP3") << "mp3-cbr.mp3";
+    QTest::newRow("WAV") << "pcm-s16-stereo-44100.wav";
+    QTest::newRow("FLAC") << "flac-s16-stereo-44100.flac";
+    QTest::newRow("Ogg Vorbis") << "vorbis-stereo-44100.ogg";
+}
+
+void TestDecoders::decoderClosesItsFile()
+{
+    QFETCH(QString, file);
+
+    const int descriptorsBefore = openDescriptorCount();
+    auto decoder = open(file);
+    QCOMPARE(openDescriptorCount(), descriptorsBefore + 1);
+    decoder.reset();
+    QCOMPARE(openDescriptorCount(), descriptorsBefore);
+}
+
+QTEST_GUILESS_MAIN(TestDecoders)
+#include "test_decoders.moc"

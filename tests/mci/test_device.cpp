@@ -1,0 +1,351 @@
+// The media device end to end through SDL's disk driver, which writes exactly the float samples it is
+// given to a file: what the device played can be compared sample for sample with what the file decodes to.
+#include "mci/Decoder.h"
+#include "mci/Device.h"
+#include "mci/DeviceError.h"
+
+#include <QFile>
+#include <QSemaphore>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <atomic>
+#include <thread>
+#include <vector>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+QString fixture(const char* name) { return QStringLiteral(TEMBROLO_FIXTURES "/") + QLatin1String(name); }
+
+std::vector<float> decodeWhole(const QString& path)
+{
+    auto decoder = mci::openDecoder(path.toStdString());
+    const auto channels = static_cast<std::size_t>(decoder->format().channels);
+    std::vector<float> samples(static_cast<std::size_t>(decoder->lengthFrames()) * channels + 4096 * channels);
+    std::size_t frames = 0;
+    while (const auto got = decoder->read(samples.data() + frames * channels, 4096))
+        frames += got;
+    samples.resize(frames * channels);
+    return samples;
+}
+
+// True when `played` is `expected` with nothing but silence inserted before, inside or after it:
+// SDL's disk driver writes silence while the output is paused or idle, and nothing may be lost or altered.
+bool isExpectedWithSilenceInserted(const std::vector<float>& played, const std::vector<float>& expected)
+{
+    std::size_t next = 0;
+    for (const float sample : played) {
+        if (next < expected.size() && sample == expected[next])
+            ++next;
+        else if (sample != 0.0f)
+            return false;
+    }
+    return next == expected.size();
+}
+
+// Each device opened in a test writes to its own file; a session that reopens its output starts the file anew.
+class DiskOutput {
+public:
+    explicit DiskOutput(int msPerBuffer = 0)
+    {
+        qputenv("SDL_DISKAUDIOFILE", path().toLocal8Bit());
+        qputenv("SDL_DISKAUDIODELAY", QByteArray::number(msPerBuffer));
+    }
+    QString path() const { return dir_.filePath("output.raw"); }
+    std::vector<float> samples() const
+    {
+        QFile file(path());
+        if (!file.open(QIODevice::ReadOnly))
+            return {};
+        const auto bytes = file.readAll();
+        std::vector<float> result(static_cast<std::size_t>(bytes.size()) / sizeof(float));
+        std::memcpy(result.data(), bytes.data(), result.size() * sizeof(float));
+        return result;
+    }
+
+private:
+    QTemporaryDir dir_;
+};
+
+// Counts completions; `wait` returns once one has arrived (or the time is up).
+class Completions {
+public:
+    explicit Completions(mci::Device& device)
+    {
+        device.setCompletionHandler([this] {
+            ++count_;
+            arrived_.release();
+        });
+    }
+    bool wait(std::chrono::milliseconds limit = 20s) { return arrived_.tryAcquire(1, int(limit.count())); }
+    int count() const { return count_; }
+
+private:
+    std::atomic<int> count_{0};
+    QSemaphore arrived_;
+};
+
+}  // namespace
+
+class DeviceTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void playsEveryFrameExactly_data();
+    void playsEveryFrameExactly();
+    void pauseHoldsThePositionAndResumeLosesNothing();
+    void stopReturnsToTheStart();
+    void seekWhileStoppedPlaysFromThere();
+    void seekWhilePlayingMovesOnAndStillCompletes();
+    void seekIsClampedToTheFile();
+    void playAtTheEndCompletesAgain();
+    void openClosesWhatWasOpen();
+    void failedOpenLeavesNothingOpen();
+    void commandsWithNothingOpenFail();
+    void closeIsCleanInEveryMode_data();
+    void closeIsCleanInEveryMode();
+    void capabilitiesOfAnOpenDevice();
+    void noAudioOutputFailsAtOpen();
+};
+
+void DeviceTest::playsEveryFrameExactly_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::newRow("16-bit stereo WAV") << fixture("tone440.wav");
+    QTest::newRow("short WAV") << fixture("short.wav");
+    QTest::newRow("CBR MP3") << fixture("tone440.mp3");
+}
+
+void DeviceTest::playsEveryFrameExactly()
+{
+    QFETCH(QString, file);
+    const auto expected = decodeWhole(file);
+    DiskOutput output;
+    {
+        mci::Device device;
+        Completions completions(device);
+        device.open(file.toStdString());
+        QCOMPARE(device.mode(), mci::Mode::Stopped);
+        QCOMPARE(device.position(), 0);
+        device.play();
+        QVERIFY(completions.wait());
+        QCOMPARE(device.mode(), mci::Mode::Stopped);
+        QCOMPARE(device.position(), device.length());
+        QCOMPARE(std::size_t(device.length()) * std::size_t(device.format().channels), expected.size());
+        std::this_thread::sleep_for(100ms);
+        QCOMPARE(completions.count(), 1);
+    }
+    QVERIFY(isExpectedWithSilenceInserted(output.samples(), expected));
+}
+
+void DeviceTest::pauseHoldsThePositionAndResumeLosesNothing()
+{
+    const auto file = fixture("tone440.wav");
+    const auto expected = decodeWhole(file);
+    DiskOutput output(10);  // about nine times real time: slow enough to pause in the middle
+    {
+        mci::Device device;
+        Completions completions(device);
+        device.open(file.toStdString());
+        device.play();
+        QTRY_VERIFY_WITH_TIMEOUT(device.position() > 0, 5000);
+        device.pause();
+        QCOMPARE(device.mode(), mci::Mode::Paused);
+        const auto held = device.position();
+        QVERIFY(held < device.length());
+        std::this_thread::sleep_for(100ms);
+        QCOMPARE(device.position(), held);
+        device.resume();
+        QCOMPARE(device.mode(), mci::Mode::Playing);
+        QVERIFY(completions.wait());
+        QCOMPARE(completions.count(), 1);
+    }
+    QVERIFY(isExpectedWithSilenceInserted(output.samples(), expected));
+}
+
+void DeviceTest::stopReturnsToTheStart()
+{
+    const auto file = fixture("tone440.wav");
+    const auto expected = decodeWhole(file);
+    DiskOutput output(10);
+    mci::Device device;
+    Completions completions(device);
+    device.open(file.toStdString());
+    device.play();
+    QTRY_VERIFY_WITH_TIMEOUT(device.position() > 0, 5000);
+    device.stop();
+    QCOMPARE(device.mode(), mci::Mode::Stopped);
+    QCOMPARE(device.position(), 0);
+    QCOMPARE(completions.count(), 0);
+
+    device.play();  // reopens the output, so the file holds this run alone
+    QVERIFY(completions.wait());
+    QVERIFY(isExpectedWithSilenceInserted(output.samples(), expected));
+}
+
+void DeviceTest::seekWhileStoppedPlaysFromThere()
+{
+    const auto file = fixture("tone440.mp3");
+    const auto whole = decodeWhole(file);
+    DiskOutput output;
+    mci::Device device;
+    Completions completions(device);
+    device.open(file.toStdString());
+    const std::int64_t target = 12345;
+    device.seek(target);
+    QCOMPARE(device.position(), target);
+    QCOMPARE(device.mode(), mci::Mode::Stopped);
+    device.play();
+    QVERIFY(completions.wait());
+    const auto channels = std::size_t(device.format().channels);
+    const std::vector<float> expected(whole.begin() + std::ptrdiff_t(target * channels), whole.end());
+    QVERIFY(isExpectedWithSilenceInserted(output.samples(), expected));
+}
+
+void DeviceTest::seekWhilePlayingMovesOnAndStillCompletes()
+{
+    DiskOutput output(10);
+    mci::Device device;
+    Completions completions(device);
+    device.open(fixture("tone440.wav").toStdString());
+    device.play();
+    const auto target = device.length() * 3 / 4;
+    device.seek(target);
+    QCOMPARE(device.mode(), mci::Mode::Playing);
+    QVERIFY(device.position() >= target);
+    QVERIFY(completions.wait());
+    QCOMPARE(device.position(), device.length());
+    QCOMPARE(completions.count(), 1);
+}
+
+void DeviceTest::seekIsClampedToTheFile()
+{
+    DiskOutput output;
+    mci::Device device;
+    device.open(fixture("short.wav").toStdString());
+    device.seek(-5);
+    QCOMPARE(device.position(), 0);
+    device.seek(device.length() + 1000);
+    QCOMPARE(device.position(), device.length());
+}
+
+void DeviceTest::playAtTheEndCompletesAgain()
+{
+    DiskOutput output;
+    mci::Device device;
+    Completions completions(device);
+    device.open(fixture("short.wav").toStdString());
+    device.play();
+    QVERIFY(completions.wait());
+    device.play();  // nothing left to play: it ends at once, and says so
+    QVERIFY(completions.wait());
+    QCOMPARE(completions.count(), 2);
+    QCOMPARE(device.mode(), mci::Mode::Stopped);
+}
+
+void DeviceTest::openClosesWhatWasOpen()
+{
+    DiskOutput output(10);
+    mci::Device device;
+    device.open(fixture("tone440.wav").toStdString());
+    device.play();
+    device.open(fixture("short.wav").toStdString());
+    QCOMPARE(device.mode(), mci::Mode::Stopped);
+    QCOMPARE(device.position(), 0);
+    QCOMPARE(device.length(), 11025);  // 0.25 s at 44.1 kHz
+}
+
+void DeviceTest::failedOpenLeavesNothingOpen()
+{
+    DiskOutput output;
+    mci::Device device;
+    device.open(fixture("short.wav").toStdString());
+    QVERIFY_THROWS_EXCEPTION(mci::DeviceError, device.open(fixture("missing.wav").toStdString()));
+    QCOMPARE(device.mode(), mci::Mode::NotOpen);
+    QCOMPARE(device.length(), 0);
+    QVERIFY(!device.capabilities().canPlay);
+}
+
+void DeviceTest::commandsWithNothingOpenFail()
+{
+    mci::Device device;
+    QCOMPARE(device.mode(), mci::Mode::NotOpen);
+    QVERIFY_THROWS_EXCEPTION(mci::DeviceError, device.play());
+    QVERIFY_THROWS_EXCEPTION(mci::DeviceError, device.pause());
+    QVERIFY_THROWS_EXCEPTION(mci::DeviceError, device.resume());
+    QVERIFY_THROWS_EXCEPTION(mci::DeviceError, device.stop());
+    QVERIFY_THROWS_EXCEPTION(mci::DeviceError, device.seek(0));
+    device.close();  // harmless
+}
+
+void DeviceTest::closeIsCleanInEveryMode_data()
+{
+    QTest::addColumn<int>("step");
+    QTest::newRow("just opened") << 0;
+    QTest::newRow("playing") << 1;
+    QTest::newRow("paused") << 2;
+    QTest::newRow("paused, output idle-closed") << 3;
+    QTest::newRow("right after a seek while playing") << 4;
+    QTest::newRow("by the destructor while playing") << 5;
+}
+
+void DeviceTest::closeIsCleanInEveryMode()
+{
+    QFETCH(int, step);
+    DiskOutput output(10);
+    auto device = std::make_unique<mci::Device>();
+    Completions completions(*device);
+    device->open(fixture("tone440.wav").toStdString());
+    if (step >= 1)
+        device->play();
+    if (step == 2 || step == 3)
+        device->pause();
+    if (step == 3)
+        std::this_thread::sleep_for(1s);
+    if (step == 4)
+        device->seek(device->length() / 2);
+    if (step == 5) {
+        device.reset();
+        QCOMPARE(completions.count(), 0);
+        return;
+    }
+    device->close();
+    QCOMPARE(device->mode(), mci::Mode::NotOpen);
+    QCOMPARE(completions.count(), 0);
+    device->open(fixture("short.wav").toStdString());  // and the device is good for the next file
+    device->play();
+    QVERIFY(completions.wait());
+}
+
+void DeviceTest::capabilitiesOfAnOpenDevice()
+{
+    DiskOutput output;
+    mci::Device device;
+    device.open(fixture("short.wav").toStdString());
+    const auto can = device.capabilities();
+    QVERIFY(can.canPlay);
+    QVERIFY(can.canPause);
+    QVERIFY(can.canSeek);
+    QVERIFY(!can.canRecord);
+    QVERIFY(!can.canEject);
+}
+
+void DeviceTest::noAudioOutputFailsAtOpen()
+{
+    const auto driver = qgetenv("SDL_AUDIODRIVER");
+    qputenv("SDL_AUDIODRIVER", "no-such-driver");
+    mci::Device device;
+    try {
+        device.open(fixture("short.wav").toStdString());
+        QFAIL("opened without an audio output");
+    } catch (const mci::DeviceError& error) {
+        QVERIFY2(QString::fromUtf8(error.what()).startsWith(QStringLiteral("Нет вывода звука: ")), error.what());
+    }
+    QCOMPARE(device.mode(), mci::Mode::NotOpen);
+    qputenv("SDL_AUDIODRIVER", driver);
+}
+
+QTEST_GUILESS_MAIN(DeviceTest)
+#include "test_device.moc"
