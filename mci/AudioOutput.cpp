@@ -35,7 +35,8 @@ void AudioOutput::open(AudioFormat format)
 void AudioOutput::close() noexcept
 {
     if (device_ != 0) {
-        SDL_CloseAudioDevice(device_);
+        SDL_PauseAudioDevice(device_, 1);
+        closer_.close(device_);
         device_ = 0;
     }
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AudioFormat.h"
+#include "OutputCloser.h"
 
 #include <SDL_audio.h>
 
@@ -25,14 +26,18 @@ class AudioOutput {
 public:
     using Render = void (*)(void* context, std::span<float> samples);
 
-    AudioOutput(Render render, void* context) : render_(render), context_(context) {}
+    AudioOutput(OutputCloser& closer, Render render, void* context)
+        : closer_(closer), render_(render), context_(context)
+    {
+    }
     ~AudioOutput() { close(); }
     AudioOutput(const AudioOutput&) = delete;
     AudioOutput& operator=(const AudioOutput&) = delete;
 
     // Opens paused. Throws DeviceError naming SDL's reason.
     void open(AudioFormat format);
-    // Drops what the device has not played yet; returns once SDL's audio thread has ended.
+    // Returns at once; render has run for the last time. What the sound server still holds plays out until
+    // the closer has closed the device.
     void close() noexcept;
     bool isOpen() const { return device_ != 0; }
 
@@ -42,11 +47,13 @@ public:
     void unlock() { SDL_UnlockAudioDevice(device_); }
 
     // Frames per SDL buffer: the trade between wake-ups per second and latency.
-    static constexpr int bufferFrames = 8192;
+    // 4096 frames (93 ms at 44.1 kHz) is also how long a pause takes to be heard.
+    static constexpr int bufferFrames = 4096;
 
 private:
     static void SDLCALL onAudio(void* self, Uint8* stream, int bytes);
 
+    OutputCloser& closer_;
     Render render_;
     void* context_;
     SDL_AudioDeviceID device_ = 0;

@@ -10,9 +10,11 @@
 
 namespace mci {
 
-// The audio subsystem stays up from the first open to the device's end; each open file is a session.
+// The audio subsystem and the closer of outputs stay up from the first open to the device's end;
+// each open file is a session. Destroyed in reverse: the closer closes the session's outputs last.
 struct Device::State {
     std::optional<AudioSubsystem> audio;
+    std::optional<OutputCloser> closer;
     std::unique_ptr<PlaybackSession> session;
 };
 
@@ -24,9 +26,11 @@ void Device::open(const std::string& path)
 {
     close();
     auto decoder = openDecoder(path);
-    if (!state_->audio)
+    if (!state_->audio) {
         state_->audio.emplace();
-    state_->session = std::make_unique<PlaybackSession>(std::move(decoder), onComplete_);
+        state_->closer.emplace();
+    }
+    state_->session = std::make_unique<PlaybackSession>(std::move(decoder), *state_->closer, onComplete_);
 }
 
 void Device::close() noexcept { state_->session.reset(); }

@@ -26,7 +26,8 @@ SDL_sem* createSemaphore()
 
 }  // namespace
 
-PlaybackSession::PlaybackSession(std::unique_ptr<Decoder> decoder, Device::CompletionHandler onComplete)
+PlaybackSession::PlaybackSession(std::unique_ptr<Decoder> decoder, OutputCloser& closer,
+                                 Device::CompletionHandler onComplete)
     : decoder_(std::move(decoder)),
       format_(decoder_->format()),
       onComplete_(std::move(onComplete)),
@@ -34,7 +35,7 @@ PlaybackSession::PlaybackSession(std::unique_ptr<Decoder> decoder, Device::Compl
       refillMark_(ring_.capacity() / 2),
       scratch_(decodeChunkFrames * static_cast<std::size_t>(format_.channels)),
       length_(decoder_->lengthFrames()),
-      output_(&PlaybackSession::render, this),
+      output_(closer, &PlaybackSession::render, this),
       wake_(createSemaphore(), &SDL_DestroySemaphore)
 {
     decodeChunk();  // the first audio is ready before open returns

@@ -23,7 +23,7 @@ namespace mci {
 // `mutex_` guards the decoder, the mode and the output; the feeder holds it for one chunk at a time.
 class PlaybackSession {
 public:
-    PlaybackSession(std::unique_ptr<Decoder> decoder, Device::CompletionHandler onComplete);
+    PlaybackSession(std::unique_ptr<Decoder> decoder, OutputCloser& closer, Device::CompletionHandler onComplete);
     ~PlaybackSession();
     PlaybackSession(const PlaybackSession&) = delete;
     PlaybackSession& operator=(const PlaybackSession&) = delete;
