@@ -1,0 +1,306 @@
+# Helpers for the end-to-end tests of the real binary, sourced by each test script.
+# The X server ($DISPLAY) and the sound server with its null sink ($PULSE_SERVER) come from scripts/test;
+# each test starts its own window manager, recorder and program, and e2e_begin's trap stops exactly those.
+
+set -euo pipefail
+
+E2E_PIDS=()
+E2E_DIR=
+E2E_RATE=44100
+E2E_CHANNELS=2
+E2E_FRAME_BYTES=4
+# xdotool reads the text to type in the locale's encoding.
+export LC_ALL=C.UTF-8
+
+e2e_log() { echo "-- $*"; }
+
+e2e_fail() {
+    echo "FAIL: $*" >&2
+    exit 1
+}
+
+# Checks the servers and makes a private folder ($E2E_DIR); everything started later is stopped on exit.
+e2e_begin() {
+    [[ -n ${DISPLAY:-} ]] || e2e_fail "DISPLAY is not set: run the tests through scripts/test, which starts Xvfb"
+    [[ -n ${PULSE_SERVER:-} ]] ||
+        e2e_fail "PULSE_SERVER is not set: run the tests through scripts/test, which starts PulseAudio"
+    xdpyinfo >/dev/null 2>&1 || e2e_fail "no X server answers on $DISPLAY"
+    pactl info >/dev/null 2>&1 || e2e_fail "no sound server answers on $PULSE_SERVER"
+    E2E_DIR=$(mktemp -d /tmp/tembrolo-e2e.XXXXXX)
+    trap e2e_end EXIT
+}
+
+e2e_end() {
+    local status=$? i
+    # A key sent while its window closed can leave Alt held down for the next test on this display.
+    xdotool keyup alt 2>/dev/null || true
+    for ((i = ${#E2E_PIDS[@]} - 1; i >= 0; i--)); do
+        kill "${E2E_PIDS[i]}" 2>/dev/null || true
+        wait "${E2E_PIDS[i]}" 2>/dev/null || true
+    done
+    E2E_PIDS=()
+    if ((status != 0)) && [[ -f $E2E_DIR/program.log ]]; then
+        echo "== the program's output:" >&2
+        cat "$E2E_DIR/program.log" >&2
+    fi
+    rm -rf "$E2E_DIR"
+    exit "$status"
+}
+
+e2e_forget_pid() {
+    local pid=$1 kept=() p
+    for p in "${E2E_PIDS[@]}"; do
+        [[ $p == "$pid" ]] || kept+=("$p")
+    done
+    E2E_PIDS=("${kept[@]}")
+}
+
+# Runs `command` every 0.1 s until it succeeds or `seconds` pass: e2e_poll SECONDS COMMAND...
+e2e_poll() {
+    local deadline=$((SECONDS + $1))
+    shift
+    until "$@"; do
+        ((SECONDS < deadline)) || return 1
+        sleep 0.1
+    done
+}
+
+# --- window manager and keyboard
+
+e2e_wm_running() {
+    local check
+    check=$(xprop -root -notype _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -o '0x[0-9a-f]*') || return 1
+    # The root property outlives a window manager that has quit; its check window does not.
+    xprop -id "$check" -notype _NET_SUPPORTING_WM_CHECK >/dev/null 2>&1
+}
+
+e2e_start_window_manager() {
+    e2e_wm_running && e2e_fail "a window manager already runs on $DISPLAY"
+    openbox --sm-disable >"$E2E_DIR/openbox.log" 2>&1 &
+    E2E_PIDS+=($!)
+    e2e_poll 10 e2e_wm_running || e2e_fail "openbox did not start on $DISPLAY: $(cat "$E2E_DIR/openbox.log")"
+}
+
+# Without a Russian group in the keymap xdotool drops the Cyrillic letters it is asked to type.
+e2e_keyboard_us_ru() {
+    setxkbmap -layout us,ru || e2e_fail "setxkbmap -layout us,ru failed on $DISPLAY"
+}
+
+# --- the program
+
+# Starts the program with its output in $E2E_DIR/program.log; sets E2E_PROGRAM_PID.
+e2e_start_program() {
+    "$@" >"$E2E_DIR/program.log" 2>&1 &
+    E2E_PROGRAM_PID=$!
+    E2E_PIDS+=("$E2E_PROGRAM_PID")
+}
+
+# Waits for the program to end and sets E2E_EXIT_STATUS, or fails after `seconds`: e2e_wait_exit SECONDS
+e2e_wait_exit() {
+    local pid=$E2E_PROGRAM_PID
+    e2e_poll "$1" e2e_process_gone "$pid" || e2e_fail "the program (PID $pid) still runs $1 s after it was closed"
+    E2E_EXIT_STATUS=0
+    wait "$pid" || E2E_EXIT_STATUS=$?
+    e2e_forget_pid "$pid"
+}
+
+# A process that has ended but not been waited for is a zombie: gone for our purpose.
+e2e_process_gone() {
+    local state
+    state=$(ps -o stat= -p "$1" 2>/dev/null) || return 0
+    [[ $state == Z* ]]
+}
+
+# The visible windows of the program, one id a line.
+e2e_program_windows() {
+    xdotool search --onlyvisible --pid "$E2E_PROGRAM_PID" 2>/dev/null || true
+}
+
+# Prints the id of the program's visible window named exactly `title`: e2e_find_window TITLE SECONDS
+e2e_find_window() {
+    local title=$1 seconds=$2 id
+    local deadline=$((SECONDS + seconds))
+    while ((SECONDS <= deadline)); do
+        e2e_process_gone "$E2E_PROGRAM_PID" && e2e_fail "the program ended before its window \"$title\" appeared"
+        for id in $(e2e_program_windows); do
+            if [[ $(xdotool getwindowname "$id" 2>/dev/null) == "$title" ]]; then
+                echo "$id"
+                return 0
+            fi
+        done
+        sleep 0.1
+    done
+    e2e_fail "no window \"$title\" of the program appeared within $seconds s"
+}
+
+# Prints the id of a visible window of the program other than `known`: e2e_find_other_window KNOWN SECONDS
+e2e_find_other_window() {
+    local known=$1 seconds=$2 id
+    local deadline=$((SECONDS + seconds))
+    while ((SECONDS <= deadline)); do
+        for id in $(e2e_program_windows); do
+            if ((id != known)); then
+                echo "$id"
+                return 0
+            fi
+        done
+        sleep 0.1
+    done
+    e2e_fail "no second window of the program appeared within $seconds s"
+}
+
+e2e_window_visible() {
+    local id
+    for id in $(e2e_program_windows); do
+        ((id == $1)) && return 0
+    done
+    return 1
+}
+
+e2e_window_gone() { ! e2e_window_visible "$1"; }
+
+# --- geometry
+
+e2e_root_window() { xwininfo -root | sed -n 's/^xwininfo: Window id: \(0x[0-9a-f]*\).*/\1/p'; }
+
+# The window manager's frame around a client: the ancestor that is a child of the root.
+e2e_frame_of() {
+    local id=$1 root parent
+    root=$(e2e_root_window)
+    while :; do
+        parent=$(xwininfo -tree -id "$id" | sed -n 's/^ *Parent window id: \(0x[0-9a-f]*\).*/\1/p')
+        [[ -n $parent ]] || e2e_fail "cannot find the parent of window $id"
+        ((parent == root)) && break
+        id=$parent
+    done
+    printf '%d\n' "$id"
+}
+
+# Prints "X Y WIDTH HEIGHT" of a window on the screen (for a frame: its outer geometry).
+e2e_geometry() {
+    xwininfo -id "$1" | awk '
+        /Absolute upper-left X:/ { x = $NF }
+        /Absolute upper-left Y:/ { y = $NF }
+        /^ *Width:/ { w = $NF }
+        /^ *Height:/ { h = $NF }
+        END { print x, y, w, h }'
+}
+
+e2e_screen_size() { xwininfo -root | awk '/^ *Width:/ { w = $NF } /^ *Height:/ { h = $NF } END { print w, h }'; }
+
+# --- driving
+
+# A click at a point of a window, in that window's coordinates: e2e_click WINDOW X Y
+e2e_click() {
+    xdotool mousemove --window "$1" "$2" "$3" click 1
+}
+
+# Keys to whichever window has the focus, as a person at the keyboard sends them: e2e_keys KEY...
+e2e_keys() {
+    xdotool key --delay 60 "$@"
+}
+
+e2e_type() {
+    xdotool type --delay 20 -- "$1"
+}
+
+e2e_focus() {
+    xdotool windowactivate --sync "$1" >/dev/null 2>&1 || xdotool windowfocus --sync "$1"
+}
+
+# --- the main window
+
+# Where the menu bar's first item, "Операции", is, in the main window's coordinates.
+E2E_MENU_X=30
+E2E_MENU_Y=10
+
+# An item of the Операции menu by its place in the drop-down: 1 Открыть, 2 Остановить, 3 Выход.
+e2e_choose_operation() {
+    local main=$1 place=$2 keys=()
+    e2e_focus "$main"
+    e2e_click "$main" "$E2E_MENU_X" "$E2E_MENU_Y"
+    for ((; place > 0; place--)); do keys+=(Down); done
+    e2e_keys "${keys[@]}" Return
+}
+
+# Операции → Открыть, then the path typed into the dialog and confirmed.
+e2e_open_file() {
+    local main=$1 path=$2 dialog try
+    e2e_choose_operation "$main" 1
+    dialog=$(e2e_find_other_window "$main" 10)
+    e2e_poll 5 e2e_active_window_is "$dialog" || e2e_fail "the open-file dialog did not take the focus"
+    e2e_type "$path"
+    # The completer's popup may take the first Return.
+    for try in 1 2 3; do
+        e2e_keys Return
+        e2e_poll 2 e2e_window_gone "$dialog" && return 0
+    done
+    e2e_fail "the open-file dialog stays open after Return"
+}
+
+e2e_active_window_is() { [[ $(xdotool getactivewindow 2>/dev/null) == "$1" ]]; }
+
+# --- sound
+
+# Records the null sink's monitor into `file` as raw s16le stereo 44.1 kHz: e2e_start_recording FILE
+e2e_start_recording() {
+    parec --latency-msec=20 -d nullsink.monitor --format=s16le --rate="$E2E_RATE" --channels="$E2E_CHANNELS" \
+        --raw >"$1" 2>"$E2E_DIR/parec.log" &
+    E2E_PIDS+=($!)
+    # A fresh null sink renders 2-second blocks until a low-latency stream attaches: let that pass first.
+    sleep 2.5
+    [[ -s $1 ]] || e2e_fail "parec records nothing from nullsink.monitor: $(cat "$E2E_DIR/parec.log")"
+}
+
+# The number of whole frames recorded so far.
+e2e_recorded_frames() {
+    echo $(($(stat -c %s "$1") / E2E_FRAME_BYTES))
+}
+
+# Copies the recording from frame `from` on into `out`: e2e_recording_since FILE FROM OUT
+e2e_recording_since() {
+    tail -c +$(($2 * E2E_FRAME_BYTES + 1)) "$1" >"$3"
+}
+
+# Waits for a tone in the recording after frame `from`: e2e_wait_tone FILE FROM FREQ SECONDS
+e2e_wait_tone() {
+    local file=$1 from=$2 freq=$3 seconds=$4 part="$E2E_DIR/since.raw"
+    local deadline=$((SECONDS + seconds))
+    while ((SECONDS <= deadline)); do
+        e2e_recording_since "$file" "$from" "$part"
+        if "$TONEDETECT" "$part" "$freq" >"$E2E_DIR/tone.txt"; then
+            e2e_log "$(cat "$E2E_DIR/tone.txt")"
+            return 0
+        fi
+        sleep 0.2
+    done
+    e2e_fail "no $freq Hz tone at the sink within $seconds s: $(cat "$E2E_DIR/tone.txt")"
+}
+
+# Whether the tone sounds in the last `ms` milliseconds: e2e_tone_now FILE FREQ MS
+e2e_tone_now() {
+    local file=$1 freq=$2 ms=$3 frames
+    frames=$(e2e_recorded_frames "$file")
+    e2e_recording_since "$file" $((frames > ms * E2E_RATE / 1000 ? frames - ms * E2E_RATE / 1000 : 0)) \
+        "$E2E_DIR/now.raw"
+    "$TONEDETECT" "$E2E_DIR/now.raw" "$freq" >/dev/null
+}
+
+# Whether the last `ms` milliseconds of the recording are silent, the level in $E2E_DIR/silence.txt:
+# e2e_silent_now FILE MS
+e2e_silent_now() {
+    "$TONEDETECT" --silent "$2" "$1" >"$E2E_DIR/silence.txt"
+}
+
+# Waits until the last `ms` milliseconds of the recording are silent: e2e_wait_silence FILE MS SECONDS
+e2e_wait_silence() {
+    e2e_poll "$3" e2e_silent_now "$1" "$2" ||
+        e2e_fail "the sink did not fall silent within $3 s: $(cat "$E2E_DIR/silence.txt")"
+    e2e_log "$(cat "$E2E_DIR/silence.txt")"
+}
+
+# A tone as an MP3 file, made with sox and lame: e2e_make_tone_mp3 FREQ SECONDS OUT
+e2e_make_tone_mp3() {
+    sox -V1 -R -D -n -r "$E2E_RATE" -c 2 -b 16 -e signed-integer -t wav - synth "$2" sine "$1" gain -6 |
+        lame --quiet -b 128 - "$3" || e2e_fail "cannot make the tone file $3"
+}

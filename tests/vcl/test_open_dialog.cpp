@@ -1,0 +1,207 @@
+// TOpenDialog: its filter form, the file type it opens with and the one chosen, confirming and cancelling,
+// names of files that do not exist yet, and whether the dialog can be resized.
+#include "FileDialogAnswer.h"
+#include "ModalAnswer.h"
+#include "vcl/OpenDialogFilter.h"
+#include "vcl/TOpenDialog.h"
+
+#include <QFile>
+#include <QListView>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+const QString playerFilter = QStringLiteral("MP3|*.mp3|Wav, wave|*.wav; *.wave");
+
+// The names that the dialog lists in its folder (it reads the folder on a thread of its own).
+QStringList listedNames(QFileDialog& dialog)
+{
+    auto* view = dialog.findChild<QListView*>(QStringLiteral("listView"));
+    QStringList names;
+    for (int row = 0; view && row < view->model()->rowCount(view->rootIndex()); ++row)
+        names << view->model()->index(row, 0, view->rootIndex()).data().toString();
+    names.sort();
+    return names;
+}
+
+// What the dialog lists once it lists `expected`, or after a while whatever it lists then.
+QStringList listedNamesOnceSettled(QFileDialog& dialog, const QStringList& expected)
+{
+    (void)QTest::qWaitFor([&] { return listedNames(dialog) == expected; });  // compared by the caller
+    return listedNames(dialog);
+}
+
+}  // namespace
+
+class TestOpenDialog : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        window_ = std::make_unique<QWidget>();
+        dialog_ = new TOpenDialog(window_.get());
+        dialog_->setFilter(playerFilter);
+        window_->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
+    }
+    void cleanup() { window_.reset(); }
+
+    void filterForm_data()
+    {
+        QTest::addColumn<QString>("filter");
+        QTest::addColumn<QStringList>("nameFilters");
+        QTest::newRow("the player's") << playerFilter << QStringList{"MP3 (*.mp3)", "Wav, wave (*.wav *.wave)"};
+        QTest::newRow("one entry") << "Text|*.txt" << QStringList{"Text (*.txt)"};
+        QTest::newRow("patterns without spaces") << "Audio|*.mp3;*.wav" << QStringList{"Audio (*.mp3 *.wav)"};
+        QTest::newRow("stray separators") << "Audio| *.mp3 ;; *.wav ;" << QStringList{"Audio (*.mp3 *.wav)"};
+        QTest::newRow("name with brackets") << "All (any)|*" << QStringList{"All (any) (*)"};
+        QTest::newRow("name without pattern") << "MP3|*.mp3|Wav" << QStringList{"MP3 (*.mp3)"};
+        QTest::newRow("empty") << "" << QStringList{};
+    }
+    void filterForm()
+    {
+        QFETCH(QString, filter);
+        QFETCH(QStringList, nameFilters);
+        QCOMPARE(vcl::nameFiltersFromFilter(filter), nameFilters);
+    }
+
+    void filterIndexOfTheSelectedType_data()
+    {
+        QTest::addColumn<QString>("selected");
+        QTest::addColumn<int>("filterIndex");
+        QTest::newRow("full form") << "Wav, wave (*.wav *.wave)" << 2;
+        QTest::newRow("bare name") << "Wav, wave" << 2;
+        QTest::newRow("first") << "MP3" << 1;
+        QTest::newRow("none of them") << "All files (*)" << 0;
+        QTest::newRow("nothing") << "" << 0;
+    }
+    void filterIndexOfTheSelectedType()
+    {
+        QFETCH(QString, selected);
+        QFETCH(int, filterIndex);
+        QCOMPARE(vcl::filterIndexOf(vcl::nameFiltersFromFilter(playerFilter), selected), filterIndex);
+    }
+
+    void opensWithTheFilterIndexSelected_data()
+    {
+        QTest::addColumn<int>("filterIndex");
+        QTest::addColumn<QString>("selected");  // as the file-type list shows it: the name alone
+        QTest::newRow("1: MP3") << 1 << "MP3";
+        QTest::newRow("2: Wav, wave") << 2 << "Wav, wave";
+        QTest::newRow("0 is out of range") << 0 << "MP3";
+        QTest::newRow("3 is out of range") << 3 << "MP3";
+    }
+    void opensWithTheFilterIndexSelected()
+    {
+        QFETCH(int, filterIndex);
+        QFETCH(QString, selected);
+        dialog_->setFilterIndex(filterIndex);
+        dialog_->setFileName(QStringLiteral("/tmp/earlier.mp3"));
+        QString seen;
+        bool modalOverItsWindow = false;
+        const ModalAnswer answer([&](QWidget& modal) {
+            if (auto* fileDialog = qobject_cast<QFileDialog*>(&modal)) {
+                seen = fileDialog->selectedNameFilter();
+                modalOverItsWindow = fileDialog->parentWidget() == window_.get();
+            }
+            cancelFileDialog(modal);
+        });
+        QVERIFY(!dialog_->Execute());
+        QVERIFY(answer.answered());
+        QCOMPARE(seen, selected);
+        QVERIFY(modalOverItsWindow);
+        // Cancelled: nothing changed.
+        QCOMPARE(dialog_->FileName(), QStringLiteral("/tmp/earlier.mp3"));
+        QCOMPARE(dialog_->FilterIndex(), filterIndex);
+    }
+
+    void confirmsTheChosenPath_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("exists");
+        QTest::newRow("existing, Cyrillic") << "Мелодия для теста.wav" << true;
+        QTest::newRow("a name no file has") << "нет такого.mp3" << false;
+    }
+    void confirmsTheChosenPath()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, exists);
+        QTemporaryDir folder;
+        const QString path = folder.filePath(name);
+        if (exists) {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        }
+        bool confirmed = false;
+        const ModalAnswer answer([&](QWidget& modal) { confirmed = confirmInFileDialog(modal, path); });
+        QVERIFY(dialog_->Execute());
+        QVERIFY(confirmed);
+        QCOMPARE(dialog_->FileName(), path);
+    }
+
+    void fileTypesListTheirFiles()
+    {
+        QTemporaryDir folder;
+        for (const char* name : {"a.mp3", "b.wav", "c.wave", "d.txt", "e.WAVE"}) {
+            QFile file(folder.filePath(QLatin1String(name)));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        }
+        dialog_->setFileName(folder.filePath(QStringLiteral("a.mp3")));
+        QStringList listedFirst;
+        QStringList listedSecond;
+        const ModalAnswer answer([&](QWidget& modal) {
+            auto* fileDialog = qobject_cast<QFileDialog*>(&modal);
+            if (fileDialog) {
+                listedFirst = listedNamesOnceSettled(*fileDialog, {"a.mp3"});
+                fileDialog->selectNameFilter(fileDialog->nameFilters().value(1));
+                listedSecond = listedNamesOnceSettled(*fileDialog, {"b.wav", "c.wave", "e.WAVE"});
+                confirmInFileDialog(modal, folder.filePath(QStringLiteral("c.wave")));
+            } else {
+                cancelFileDialog(modal);
+            }
+        });
+        QVERIFY(dialog_->Execute());
+        QCOMPARE(listedFirst, (QStringList{"a.mp3"}));
+        QCOMPARE(listedSecond, (QStringList{"b.wav", "c.wave", "e.WAVE"}));
+        QCOMPARE(dialog_->FilterIndex(), 2);  // the type chosen last
+        QCOMPARE(dialog_->FileName(), folder.filePath(QStringLiteral("c.wave")));
+    }
+
+    void resizableOnlyWithEnableSizing_data()
+    {
+        QTest::addColumn<TOpenDialog::TOpenOptions>("options");
+        QTest::addColumn<bool>("resizable");
+        QTest::newRow("ofHideReadOnly, ofEnableSizing")
+            << TOpenDialog::TOpenOptions(TOpenDialog::ofHideReadOnly | TOpenDialog::ofEnableSizing) << true;
+        QTest::newRow("ofHideReadOnly") << TOpenDialog::TOpenOptions(TOpenDialog::ofHideReadOnly) << false;
+    }
+    void resizableOnlyWithEnableSizing()
+    {
+        QFETCH(TOpenDialog::TOpenOptions, options);
+        QFETCH(bool, resizable);
+        dialog_->setOptions(options);
+        bool seenResizable = !resizable;
+        const ModalAnswer answer([&](QWidget& modal) {
+            seenResizable = modal.minimumSize() != modal.maximumSize();
+            cancelFileDialog(modal);
+        });
+        QVERIFY(!dialog_->Execute());
+        QVERIFY(answer.answered());
+        QCOMPARE(seenResizable, resizable);
+    }
+
+    void hasNoPlaceOnTheWindow()
+    {
+        QVERIFY(!dialog_->isVisible());
+        QCOMPARE(dialog_->focusPolicy(), Qt::NoFocus);
+    }
+
+private:
+    std::unique_ptr<QWidget> window_;
+    TOpenDialog* dialog_ = nullptr;
+};
+
+QTEST_MAIN(TestOpenDialog)
+#include "test_open_dialog.moc"

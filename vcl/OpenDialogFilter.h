@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace vcl {
+
+// The file-type list of an open dialog from its "Name|pattern|Name|pattern" form, as Qt's name filters:
+// "MP3|*.mp3|Wav, wave|*.wav; *.wave" → {"MP3 (*.mp3)", "Wav, wave (*.wav *.wave)"}. Patterns within one entry
+// are separated by ";" (spaces around them do not matter); a name left without a pattern gives no entry.
+QStringList nameFiltersFromFilter(const QString& filter);
+
+// The 1-based position of the file type that a dialog reports as selected, in its full form or in the bare
+// name that a dialog hiding the patterns reports; 0 when it is none of `nameFilters`.
+int filterIndexOf(const QStringList& nameFilters, const QString& selected);
+
+}  // namespace vcl

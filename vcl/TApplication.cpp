@@ -1,0 +1,109 @@
+#include "TApplication.h"
+
+#include "ApplicationTitle.h"
+#include "CentredMessageBox.h"
+#include "ErrorBoxText.h"
+#include "FontSubstitutes.h"
+#include "Translations.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QIcon>
+
+namespace {
+
+// Compiled into the program by its resource file; a binary without it (a test) keeps Qt's default icon.
+const QString iconResource = QStringLiteral(":/MAINICON.xpm");
+
+TApplication application;
+
+}  // namespace
+
+TApplication* const Application = &application;
+
+TApplication::TApplication()
+    : executablePath_(QFile::encodeName(vcl::runningExecutablePath()).toStdString())
+{
+    title_ = vcl::titleFromExecutablePath(QFile::decodeName(executablePath_.c_str()));
+}
+
+void TApplication::Initialize()
+{
+    if (initialized_)
+        return;
+    initialized_ = true;
+    if (!QCoreApplication::instance()) {
+        argv_[0] = executablePath_.data();
+        qt_ = new QApplication(argc_, argv_);
+    }
+    // Only the main form ends the program, whichever windows are still open.
+    QGuiApplication::setQuitOnLastWindowClosed(false);
+    vcl::installQtTranslations();
+    installFontSubstitutes();
+    if (QFile::exists(iconResource))
+        QApplication::setWindowIcon(QIcon(iconResource));
+}
+
+void TApplication::adopt(TForm& form)
+{
+    form.Loaded();
+    forms_.emplace_back(&form);
+    if (!mainForm_)
+        mainForm_ = &form;
+}
+
+void TApplication::Run()
+{
+    Initialize();
+    if (mainForm_ && !terminated_) {
+        mainForm_->Show();
+        running_ = true;
+        QApplication::exec();
+        running_ = false;
+    }
+    destroyForms();
+    delete qt_;
+    qt_ = nullptr;
+}
+
+void TApplication::destroyForms()
+{
+    for (auto form = forms_.rbegin(); form != forms_.rend(); ++form)
+        delete form->data();
+    forms_.clear();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+void TApplication::Terminate()
+{
+    terminated_ = true;
+    // Outside the loop exit() would mark every later event loop as finished before it starts.
+    if (running_)
+        QCoreApplication::exit(0);
+}
+
+bool TApplication::Terminated() const
+{
+    return terminated_;
+}
+
+QString TApplication::Title() const
+{
+    return title_;
+}
+
+void TApplication::setTitle(const QString& title)
+{
+    title_ = title;
+}
+
+TForm* TApplication::MainForm() const
+{
+    return mainForm_;
+}
+
+void TApplication::ShowException(const QString& message)
+{
+    vcl::CentredMessageBox box(QMessageBox::Critical, vcl::errorBoxText(message));
+    box.exec();
+}

@@ -1,0 +1,83 @@
+#include "TForm.h"
+
+#include "ELayoutError.h"
+#include "FrameExtents.h"
+#include "HandlerBinding.h"
+#include "ScreenPlacement.h"
+#include "TApplication.h"
+
+#include <QCloseEvent>
+#include <QLabel>
+#include <QScreen>
+
+namespace {
+
+// The value of a form setting, checked against the only value this layer gives a meaning; empty when the
+// layout leaves the setting out.
+QString formSetting(const TForm& form, const char* name, QLatin1String known)
+{
+    const QVariant value = form.property(name);
+    if (value.isValid() && value.toString() != known)
+        throw ELayoutError(QStringLiteral("%1: %2 \"%3\" is not supported (only \"%4\" is)")
+                               .arg(form.objectName(), QLatin1String(name), value.toString(), known)
+                               .toStdString());
+    return value.toString();
+}
+
+}  // namespace
+
+TForm::TForm() = default;
+
+void TForm::Loaded()
+{
+    outerSize_ = size();
+    formSetting(*this, "BorderStyle", QLatin1String("bsSizeToolWin"));
+    centreOnFirstShow_ = !formSetting(*this, "Position", QLatin1String("poScreenCenter")).isEmpty();
+    for (QLabel* label : findChildren<QLabel*>())
+        label->adjustSize();
+    vcl::bindHandlers(*this);
+}
+
+void TForm::Show()
+{
+    show();
+    raise();
+    activateWindow();
+}
+
+void TForm::Close()
+{
+    close();
+}
+
+void TForm::setVisible(bool visible)
+{
+    if (visible && !shownBefore_) {
+        shownBefore_ = true;
+        placeOnFirstShow();
+    }
+    QMainWindow::setVisible(visible);
+}
+
+void TForm::placeOnFirstShow()
+{
+    if (!outerSize_.isValid())
+        return;  // not created through Application->CreateForm: no layout size to keep
+    const QMargins frame = vcl::frameExtentsBeforeMap(*this);
+    const QSize clientSize = outerSize_.shrunkBy(frame);
+    if (!centreOnFirstShow_) {
+        resize(clientSize);
+        return;
+    }
+    // Placed by the client's corner: the native window exists already (asking for the frame made it), and
+    // from then on Qt positions it by its client area, so move() would put the client where the frame goes.
+    const QPoint framePosition = vcl::screenCentredPosition(screen()->geometry(), outerSize_);
+    setGeometry(QRect(framePosition + QPoint(frame.left(), frame.top()), clientSize));
+}
+
+void TForm::closeEvent(QCloseEvent* event)
+{
+    QMainWindow::closeEvent(event);
+    if (Application->MainForm() == this)
+        Application->Terminate();
+}

@@ -1,0 +1,51 @@
+#pragma once
+
+// The base of every window. A form class derives from TForm and from its uic class, calls setupUi(this) in its
+// constructor, and is created by Application->CreateForm, which then applies the settings below and binds the
+// handlers. What the .ui of a form carries:
+//
+//  - The top-level widget is a QMainWindow named after the form (Form1), so a menu bar fits. Its geometry holds
+//    the window's OUTER size, frame, caption and menu bar included: at first show the client is sized so that
+//    the frame the window manager adds makes up that size. The stored position is never used.
+//  - Dynamic properties (stdset="0", strings) on the top-level widget:
+//      BorderStyle = "bsSizeToolWin"   a resizable window; it stays a normal top-level window (a Qt::Tool
+//                                      window neither ends the program when closed nor gets a task-bar entry)
+//      Position    = "poScreenCenter"  centred on the screen at first show (a window larger than the screen
+//                                      starts at its top-left corner), then left where the user puts it
+//    Without Position the window manager places the window. Any other value is a layout error.
+//  - Handlers: a dynamic property OnClick (stdset="0", a string such as "Button1Click") on a button, a radio
+//    button or a QAction names a slot or Q_INVOKABLE method of the form class that takes no arguments.
+//    A name that the class lacks is a layout error at creation.
+//  - Labels size themselves to their text (a design-time size in the .ui is replaced), as a TLabel with
+//    AutoSize does.
+//  - Components without a place on the window (TOpenDialog) are hidden children of the central widget.
+
+#include <QMainWindow>
+#include <QSize>
+
+class TForm : public QMainWindow {
+    Q_OBJECT
+public:
+    TForm();
+
+    // Makes the form visible and brings it to the front.
+    void Show();
+    // Closes the form: the main form ends the program, any other one is only hidden.
+    void Close();
+
+    void setVisible(bool visible) override;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    friend class TApplication;
+    // Called once the derived class has loaded its layout: reads the form settings, sizes the labels and binds
+    // the handlers. Throws ELayoutError.
+    void Loaded();
+    void placeOnFirstShow();
+
+    QSize outerSize_;
+    bool centreOnFirstShow_ = false;
+    bool shownBefore_ = false;
+};

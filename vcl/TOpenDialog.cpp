@@ -1,0 +1,101 @@
+#include "TOpenDialog.h"
+
+#include "OpenDialogFilter.h"
+
+#include <QEvent>
+#include <QFileDialog>
+
+namespace {
+
+// Fixes a dialog at the size it first shows with. (Subclassing QFileDialog instead would rule out the
+// desktop's own dialog.)
+class KeepFirstSize : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show) {
+            auto* dialog = static_cast<QWidget*>(watched);
+            dialog->setFixedSize(dialog->size());
+        }
+        return false;
+    }
+};
+
+}  // namespace
+
+TOpenDialog::TOpenDialog(QWidget* parent)
+    : QWidget(parent)
+{
+    hide();
+}
+
+bool TOpenDialog::Execute()
+{
+    QFileDialog dialog(window());
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    // The file-type list shows the names alone, the patterns stay behind them.
+    dialog.setOption(QFileDialog::HideNameFilterDetails);
+    const QStringList nameFilters = vcl::nameFiltersFromFilter(filter_);
+    if (!nameFilters.isEmpty()) {
+        dialog.setNameFilters(nameFilters);
+        dialog.selectNameFilter(nameFilters.value(filterIndex_ - 1, nameFilters.front()));
+    }
+    if (!fileName_.isEmpty())
+        dialog.selectFile(fileName_);
+    KeepFirstSize keepFirstSize;
+    if (options_.testFlag(ofEnableSizing))
+        dialog.setSizeGripEnabled(true);
+    else
+        dialog.installEventFilter(&keepFirstSize);
+
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return false;
+    fileName_ = dialog.selectedFiles().front();
+    if (const int chosenType = vcl::filterIndexOf(nameFilters, dialog.selectedNameFilter()); chosenType > 0)
+        filterIndex_ = chosenType;
+    return true;
+}
+
+QString TOpenDialog::FileName() const
+{
+    return fileName_;
+}
+
+void TOpenDialog::setFileName(const QString& fileName)
+{
+    fileName_ = fileName;
+}
+
+QString TOpenDialog::Filter() const
+{
+    return filter_;
+}
+
+void TOpenDialog::setFilter(const QString& filter)
+{
+    filter_ = filter;
+}
+
+int TOpenDialog::FilterIndex() const
+{
+    return filterIndex_;
+}
+
+void TOpenDialog::setFilterIndex(int filterIndex)
+{
+    filterIndex_ = filterIndex;
+}
+
+TOpenDialog::TOpenOptions TOpenDialog::Options() const
+{
+    return options_;
+}
+
+void TOpenDialog::setOptions(TOpenOptions options)
+{
+    options_ = options;
+}
