@@ -36,7 +36,9 @@ PlaybackSession::PlaybackSession(std::unique_ptr<Decoder> decoder, OutputCloser&
       scratch_(decodeChunkFrames * static_cast<std::size_t>(format_.channels)),
       length_(decoder_->lengthFrames()),
       output_(closer, &PlaybackSession::render, this),
-      wake_(createSemaphore(), &SDL_DestroySemaphore)
+      fades_(format_),
+      wake_(createSemaphore(), &SDL_DestroySemaphore),
+      quietReached_(createSemaphore(), &SDL_DestroySemaphore)
 {
     decodeChunk();  // the first audio is ready before open returns
     // Proves there is an output, then lets it go: an output opened only at play starts sounding within a few
@@ -51,9 +53,13 @@ PlaybackSession::~PlaybackSession()
     {
         std::lock_guard lock(mutex_);
         quit_ = true;
+        silence();
     }
     wake();
     feeder_.join();
+    // Not past a bounded wait: a stalled sound server must not hold the program up.
+    if (output_.isOpen() && !quiet_.load())
+        SDL_SemWaitTimeout(quietReached_.get(), fadeOutWaitMs);
     output_.close();
 }
 
@@ -62,7 +68,7 @@ void PlaybackSession::play()
     std::lock_guard lock(mutex_);
     if (mode_ == Mode::Playing)
         return;
-    ensureOutputPlaying();
+    sound();
     mode_ = Mode::Playing;
     wake();
 }
@@ -72,7 +78,7 @@ void PlaybackSession::pause()
     std::lock_guard lock(mutex_);
     if (mode_ != Mode::Playing)
         return;
-    output_.setPaused(true);
+    silence();
     mode_ = Mode::Paused;
     idleOutputDeadline_ = Clock::now() + idleOutputLifetime;
     wake();
@@ -83,7 +89,7 @@ void PlaybackSession::resume()
     std::lock_guard lock(mutex_);
     if (mode_ != Mode::Paused)
         return;
-    ensureOutputPlaying();
+    sound();
     mode_ = Mode::Playing;
     wake();
 }
@@ -91,8 +97,9 @@ void PlaybackSession::resume()
 void PlaybackSession::stop()
 {
     std::lock_guard lock(mutex_);
-    output_.close();
+    silence();
     mode_ = Mode::Stopped;
+    idleOutputDeadline_ = Clock::now() + idleOutputLifetime;
     rewindTo(0);
 }
 
@@ -117,12 +124,21 @@ Mode PlaybackSession::mode() const
 void PlaybackSession::render(void* self, std::span<float> samples)
 {
     auto& session = *static_cast<PlaybackSession*>(self);
-    const auto got = session.ring_.read(samples);
-    std::fill(samples.begin() + static_cast<std::ptrdiff_t>(got), samples.end(), 0.0f);
-    session.playedFrames_.fetch_add(static_cast<std::int64_t>(got) / session.format_.channels,
-                                    std::memory_order_release);
+    const auto channels = static_cast<std::size_t>(session.format_.channels);
+    const auto rest = samples.subspan(session.fades_.renderFadeOut(samples));
+    if (session.silent_) {
+        std::fill(rest.begin(), rest.end(), 0.0f);
+        session.silenceRendered_ += static_cast<std::int64_t>(rest.size() / channels);
+        if (session.silenceRendered_ >= tailFrames && !session.quiet_.exchange(true))
+            SDL_SemPost(session.quietReached_.get());
+        return;
+    }
+    const auto got = session.ring_.read(rest);
+    session.fades_.applyFadeIn(rest.first(got));
+    std::fill(rest.begin() + static_cast<std::ptrdiff_t>(got), rest.end(), 0.0f);
+    session.playedFrames_.fetch_add(static_cast<std::int64_t>(got / channels), std::memory_order_release);
     if (session.endOfStream_.load(std::memory_order_acquire) && session.ring_.readable() == 0) {
-        session.tailRendered_ += static_cast<std::int64_t>((samples.size() - got) / session.format_.channels);
+        session.tailRendered_ += static_cast<std::int64_t>((rest.size() - got) / channels);
         if (session.tailRendered_ >= tailFrames && !session.drained_.exchange(true))
             session.wake();
     } else if (session.ring_.readable() <= session.refillMark_ && !session.refillRequested_.exchange(true)) {
@@ -191,6 +207,9 @@ void PlaybackSession::rewindTo(std::int64_t frame)
     const bool outputOpen = output_.isOpen();
     if (outputOpen)
         output_.lock();
+    const bool audible = outputOpen && !silent_;
+    if (audible)
+        fades_.fadeOutFrom(ring_);
     ring_.reset();
     playedFrames_.store(frame, std::memory_order_release);
     endOfStream_.store(false);
@@ -198,16 +217,39 @@ void PlaybackSession::rewindTo(std::int64_t frame)
     refillRequested_.store(false);
     tailRendered_ = 0;
     decodeChunk();  // refilled before the output runs again: a seek while playing leaves no gap
+    if (audible)
+        fades_.fadeInNext();
     if (outputOpen)
         output_.unlock();
     wake();
 }
 
-void PlaybackSession::ensureOutputPlaying()
+void PlaybackSession::sound()
 {
-    if (!output_.isOpen())
-        output_.open(format_);
-    output_.setPaused(false);
+    const bool opening = !output_.isOpen();
+    if (opening)
+        output_.open(format_);  // opens paused: nothing renders until the fields below are set
+    else
+        output_.lock();
+    silent_ = false;
+    if (position() > 0)
+        fades_.fadeInNext();
+    if (opening)
+        output_.setPaused(false);
+    else
+        output_.unlock();
+}
+
+void PlaybackSession::silence()
+{
+    if (!output_.isOpen() || silent_)
+        return;
+    output_.lock();
+    fades_.fadeOutFrom(ring_);
+    silent_ = true;
+    silenceRendered_ = 0;
+    quiet_.store(false);
+    output_.unlock();
 }
 
 }  // namespace mci

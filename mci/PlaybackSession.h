@@ -3,6 +3,7 @@
 #include "AudioOutput.h"
 #include "Decoder.h"
 #include "Device.h"
+#include "Fades.h"
 #include "RingBuffer.h"
 
 #include <SDL_mutex.h>
@@ -21,6 +22,7 @@ namespace mci {
 // - the feeder thread decodes into the ring ahead of the output and finishes playback at the end;
 // - SDL's audio thread renders from the ring; it never locks and never touches the decoder.
 // `mutex_` guards the decoder, the mode and the output; the feeder holds it for one chunk at a time.
+// What only the audio thread reads (fades, silence) the owner changes with the output held.
 class PlaybackSession {
 public:
     PlaybackSession(std::unique_ptr<Decoder> decoder, OutputCloser& closer, Device::CompletionHandler onComplete);
@@ -41,12 +43,14 @@ public:
 
 private:
     using Clock = std::chrono::steady_clock;
-    // A paused output is kept this long, so that a quick resume loses nothing, then closed, so that nothing
-    // wakes while nothing plays. Longer than what SDL still has in flight when paused.
+    // A silent output (paused or stopped) is kept this long, then closed, so that nothing wakes while nothing
+    // plays. Longer than the fade and the silence behind it take to reach the sound server.
     static constexpr std::chrono::milliseconds idleOutputLifetime{750};
+    // How long closing the file waits for its fade-out to be rendered.
+    static constexpr Uint32 fadeOutWaitMs = 300;
     static constexpr std::size_t decodeChunkFrames = 4096;
-    // Silence rendered after the last frame before playback counts as finished: closing the output any
-    // sooner would cut off the end still queued in the sound server.
+    // Silence rendered after the last sound before the output may close: closing it any sooner would cut off
+    // what is still queued in the sound server.
     static constexpr std::int64_t tailFrames = 2 * AudioOutput::bufferFrames;
 
     static void render(void* self, std::span<float> samples);
@@ -55,7 +59,10 @@ private:
     bool decodeChunk();
     // Moves decoder, ring and position to `frame` as one step, with the output held.
     void rewindTo(std::int64_t frame);
-    void ensureOutputPlaying();
+    // Makes the output sound from the current position (fading in unless at the start), opening it if needed.
+    void sound();
+    // Fades the output to silence, keeping the position.
+    void silence();
     void wake() { SDL_SemPost(wake_.get()); }
 
     const std::unique_ptr<Decoder> decoder_;
@@ -77,8 +84,13 @@ private:
     std::atomic<bool> drained_{false};
     std::atomic<bool> refillRequested_{false};
     std::int64_t tailRendered_ = 0;  // audio thread only, or with the output held
+    Fades fades_;                    // likewise
+    bool silent_ = true;             // likewise: renders silence without consuming the ring
+    std::int64_t silenceRendered_ = 0;  // likewise
+    std::atomic<bool> quiet_{true};  // the fade-out and tailFrames of silence behind it have been rendered
     // Posted by every side when the feeder has something to do; SDL's semaphore never locks in post.
     const std::unique_ptr<SDL_sem, void (*)(SDL_sem*)> wake_;
+    const std::unique_ptr<SDL_sem, void (*)(SDL_sem*)> quietReached_;
     std::thread feeder_;
 };
 

@@ -27,13 +27,19 @@ void RingBuffer::write(std::span<const float> in)
 
 std::size_t RingBuffer::read(std::span<float> out)
 {
+    const auto count = peek(out);
+    consumed_.store(consumed_.load(std::memory_order_relaxed) + count, std::memory_order_release);
+    return count;
+}
+
+std::size_t RingBuffer::peek(std::span<float> out) const
+{
     const auto consumed = consumed_.load(std::memory_order_relaxed);
     const auto count = std::min(out.size(), written_.load(std::memory_order_acquire) - consumed);
     const auto start = consumed & mask_;
     const auto first = std::min(count, capacity() - start);
     std::copy_n(samples_.data() + start, first, out.data());
     std::copy_n(samples_.data(), count - first, out.data() + first);
-    consumed_.store(consumed + count, std::memory_order_release);
     return count;
 }
 

@@ -19,8 +19,9 @@ public:
     std::size_t writable() const;
     void write(std::span<const float> in);
 
-    // Consumer side: copies up to out.size() samples; returns how many.
+    // Consumer side: copies up to out.size() samples; returns how many. Peek leaves them in the ring.
     std::size_t read(std::span<float> out);
+    std::size_t peek(std::span<float> out) const;
     std::size_t readable() const;
 
     // Only while neither side runs.

@@ -9,7 +9,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <atomic>
+#include <cmath>
+#include <span>
 #include <thread>
 #include <vector>
 
@@ -44,6 +47,26 @@ bool isExpectedWithSilenceInserted(const std::vector<float>& played, const std::
     }
     return next == expected.size();
 }
+
+// Where `part` stands in `played`, to the sample, at or after `from`; npos if nowhere.
+std::size_t findExactly(const std::vector<float>& played, std::span<const float> part, std::size_t from = 0)
+{
+    const auto found = std::search(played.begin() + std::ptrdiff_t(from), played.end(), part.begin(), part.end());
+    return found == played.end() ? std::string::npos : std::size_t(found - played.begin());
+}
+
+// The largest change from one frame to the next in any channel: a cut mid-wave shows as a step far larger
+// than the signal's own.
+float largestStep(const std::vector<float>& samples, std::size_t channels)
+{
+    float largest = 0;
+    for (std::size_t i = channels; i < samples.size(); ++i)
+        largest = std::max(largest, std::fabs(samples[i] - samples[i - channels]));
+    return largest;
+}
+
+// Frames well past any fade where playback stopped or started: from there on the output must be exact.
+constexpr std::size_t pastFades = 1000;
 
 // Each device opened in a test writes to its own file; a session that reopens its output starts the file anew.
 class DiskOutput {
@@ -100,6 +123,8 @@ private slots:
     void seekWhileStoppedPlaysFromThere();
     void seekWhilePlayingMovesOnAndStillCompletes();
     void seekIsClampedToTheFile();
+    void noClickWherePlaybackStopsOrStarts_data();
+    void noClickWherePlaybackStopsOrStarts();
     void playAtTheEndCompletesAgain();
     void openClosesWhatWasOpen();
     void failedOpenLeavesNothingOpen();
@@ -145,6 +170,7 @@ void DeviceTest::pauseHoldsThePositionAndResumeLosesNothing()
     const auto file = fixture("tone440.wav");
     const auto expected = decodeWhole(file);
     DiskOutput output(10);  // about nine times real time: slow enough to pause in the middle
+    std::size_t heldAt = 0;
     {
         mci::Device device;
         Completions completions(device);
@@ -161,8 +187,14 @@ void DeviceTest::pauseHoldsThePositionAndResumeLosesNothing()
         QCOMPARE(device.mode(), mci::Mode::Playing);
         QVERIFY(completions.wait());
         QCOMPARE(completions.count(), 1);
+        heldAt = std::size_t(held) * 2;
     }
-    QVERIFY(isExpectedWithSilenceInserted(output.samples(), expected));
+    // Everything up to the pause, then everything from there on once the fade-in is over: nothing lost.
+    const auto played = output.samples();
+    const auto before = findExactly(played, std::span(expected).first(heldAt));
+    QVERIFY(before != std::string::npos);
+    const auto after = std::span(expected).subspan(heldAt + pastFades * 2);
+    QVERIFY(findExactly(played, after, before + heldAt) != std::string::npos);
 }
 
 void DeviceTest::stopReturnsToTheStart()
@@ -180,9 +212,9 @@ void DeviceTest::stopReturnsToTheStart()
     QCOMPARE(device.position(), 0);
     QCOMPARE(completions.count(), 0);
 
-    device.play();  // reopens the output, so the file holds this run alone
+    device.play();
     QVERIFY(completions.wait());
-    QVERIFY(isExpectedWithSilenceInserted(output.samples(), expected));
+    QVERIFY(findExactly(output.samples(), expected) != std::string::npos);  // the whole file, from its start
 }
 
 void DeviceTest::seekWhileStoppedPlaysFromThere()
@@ -200,8 +232,11 @@ void DeviceTest::seekWhileStoppedPlaysFromThere()
     device.play();
     QVERIFY(completions.wait());
     const auto channels = std::size_t(device.format().channels);
-    const std::vector<float> expected(whole.begin() + std::ptrdiff_t(target * channels), whole.end());
-    QVERIFY(isExpectedWithSilenceInserted(output.samples(), expected));
+    const auto played = output.samples();
+    const auto fromTarget = std::span(whole).subspan((std::size_t(target) + pastFades) * channels);
+    QVERIFY(findExactly(played, fromTarget) != std::string::npos);
+    const auto beforeTarget = std::span(whole).subspan(pastFades * channels, pastFades * channels);
+    QVERIFY(findExactly(played, beforeTarget) == std::string::npos);
 }
 
 void DeviceTest::seekWhilePlayingMovesOnAndStillCompletes()
@@ -229,6 +264,44 @@ void DeviceTest::seekIsClampedToTheFile()
     QCOMPARE(device.position(), 0);
     device.seek(device.length() + 1000);
     QCOMPARE(device.position(), device.length());
+}
+
+void DeviceTest::noClickWherePlaybackStopsOrStarts_data()
+{
+    QTest::addColumn<QString>("action");
+    for (const char* action : {"pause and resume", "stop", "seek", "close", "open another file"})
+        QTest::newRow(action) << QString::fromLatin1(action);
+}
+
+void DeviceTest::noClickWherePlaybackStopsOrStarts()
+{
+    QFETCH(QString, action);
+    const auto file = fixture("tone440.wav");
+    const auto signalStep = largestStep(decodeWhole(file), 2);
+    DiskOutput output(10);
+    {
+        mci::Device device;
+        device.open(file.toStdString());
+        device.play();
+        QTRY_VERIFY_WITH_TIMEOUT(device.position() > device.length() / 4, 5000);
+        if (action == "pause and resume") {
+            device.pause();
+            std::this_thread::sleep_for(100ms);
+            device.resume();
+        } else if (action == "stop") {
+            device.stop();
+        } else if (action == "seek") {
+            device.seek(device.length() / 2 + 37);
+        } else if (action == "close") {
+            device.close();
+        } else {
+            DiskOutput nextFilesOutput;  // the next file's output must not overwrite this one's
+            device.open(fixture("short.wav").toStdString());
+        }
+        std::this_thread::sleep_for(200ms);
+    }
+    const auto step = largestStep(output.samples(), 2);
+    QVERIFY2(step <= signalStep * 1.05f, qPrintable(QStringLiteral("step %1, the tone's own %2").arg(step).arg(signalStep)));
 }
 
 void DeviceTest::playAtTheEndCompletesAgain()

@@ -8,6 +8,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
 #include <thread>
 
@@ -45,7 +47,7 @@ class DevicePulseTest : public QObject {
 private slots:
     void initTestCase();
     void wholeToneIsHeardToItsEnd();
-    void stopSilencesAtOnce();
+    void pauseSeekAndStopFadeWithoutAClick();
 };
 
 void DevicePulseTest::initTestCase()
@@ -74,17 +76,33 @@ void DevicePulseTest::wholeToneIsHeardToItsEnd()
     QVERIFY(!tembrolo::test::scanTone(samples, sinkFormat, 1000.0).present());
 }
 
-void DevicePulseTest::stopSilencesAtOnce()
+void DevicePulseTest::pauseSeekAndStopFadeWithoutAClick()
 {
     mci::Device device;
     const auto samples = recordSink([&] {
         device.open(TEMBROLO_FIXTURES "/tone440.wav");
         device.play();
-        std::this_thread::sleep_for(500ms);
+        std::this_thread::sleep_for(400ms);
+        device.pause();
+        std::this_thread::sleep_for(300ms);
+        device.resume();
+        std::this_thread::sleep_for(300ms);
+        device.seek(device.length() / 3 + 11);
+        std::this_thread::sleep_for(300ms);
         device.stop();
     });
     QVERIFY(tembrolo::test::scanTone(samples, sinkFormat, 440.0).present());
-    QVERIFY(tembrolo::test::isSilentTail(samples, sinkFormat, 600.0));
+    QVERIFY(tembrolo::test::isSilentTail(samples, sinkFormat, 500.0));
+    // The tone itself (440 Hz at half scale) changes by at most 2π·440/44100·0.5 of full scale per sample.
+    const double toneStep = 2 * M_PI * 440.0 / 44100.0 * 0.5 * 32767;
+    // The monitor loses the first milliseconds of any new stream (the server rewinds the sink to mix it in at
+    // once, and a monitor cannot rewind; paplay's start is cut the same way), so the check begins after them.
+    const auto firstSound = std::size_t(std::find_if(samples.begin(), samples.end(), [](auto s) { return s != 0; }) -
+                                        samples.begin());
+    int largest = 0;
+    for (std::size_t i = firstSound + 2 * 44100 / 20; i < samples.size(); ++i)
+        largest = std::max(largest, std::abs(int(samples[i]) - int(samples[i - 2])));
+    QVERIFY2(largest <= toneStep * 1.05 + 2, qPrintable(QStringLiteral("step %1, the tone's own %2").arg(largest).arg(toneStep)));
 }
 
 QTEST_GUILESS_MAIN(DevicePulseTest)
