@@ -40,6 +40,9 @@ public:
     // the closer has closed the device.
     void close() noexcept;
     bool isOpen() const { return device_ != 0; }
+    // The sound server went away. SDL then keeps calling render at the same pace into nothing, so render
+    // must ask. Safe on the audio thread: SDL reads the state without locking.
+    bool lost() const { return device_ != 0 && SDL_GetAudioDeviceStatus(device_) == SDL_AUDIO_STOPPED; }
 
     void setPaused(bool paused);
     // While held, render is not running and will not start.

@@ -26,11 +26,19 @@ void Device::open(const std::string& path)
 {
     close();
     auto decoder = openDecoder(path);
-    if (!state_->audio) {
-        state_->audio.emplace();
-        state_->closer.emplace();
+    try {
+        if (!state_->audio) {
+            state_->audio.emplace();
+            state_->closer.emplace();
+        }
+        state_->session = std::make_unique<PlaybackSession>(std::move(decoder), *state_->closer, onComplete_);
+    } catch (const DeviceError&) {
+        // No output: the next open starts the audio subsystem afresh, since SDL picks its driver when it starts
+        // and the sound server may be back by then.
+        state_->closer.reset();
+        state_->audio.reset();
+        throw;
     }
-    state_->session = std::make_unique<PlaybackSession>(std::move(decoder), *state_->closer, onComplete_);
 }
 
 void Device::close() noexcept { state_->session.reset(); }

@@ -124,6 +124,12 @@ Mode PlaybackSession::mode() const
 void PlaybackSession::render(void* self, std::span<float> samples)
 {
     auto& session = *static_cast<PlaybackSession*>(self);
+    if (session.output_.lost()) {  // hold the position until an output is back
+        std::fill(samples.begin(), samples.end(), 0.0f);
+        if (!session.outputLost_.exchange(true))
+            session.wake();
+        return;
+    }
     const auto channels = static_cast<std::size_t>(session.format_.channels);
     const auto rest = samples.subspan(session.fades_.renderFadeOut(samples));
     if (session.silent_) {
@@ -167,7 +173,10 @@ void PlaybackSession::feed()
             lock.lock();
             continue;
         }
-        if (mode_ != Mode::Playing && output_.isOpen()) {
+        if (mode_ == Mode::Playing && !restoreOutput()) {
+            lock.unlock();
+            SDL_SemWaitTimeout(wake_.get(), outputRetryMs);
+        } else if (mode_ != Mode::Playing && output_.isOpen()) {
             const auto now = Clock::now();
             if (now >= idleOutputDeadline_) {
                 output_.close();
@@ -222,6 +231,20 @@ void PlaybackSession::rewindTo(std::int64_t frame)
     if (outputOpen)
         output_.unlock();
     wake();
+}
+
+bool PlaybackSession::restoreOutput()
+{
+    if (outputLost_.exchange(false))
+        output_.close();
+    if (output_.isOpen())
+        return true;
+    try {
+        sound();
+        return true;
+    } catch (const DeviceError&) {
+        return false;  // the sound server is not back yet
+    }
 }
 
 void PlaybackSession::sound()

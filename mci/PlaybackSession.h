@@ -46,6 +46,8 @@ private:
     // A silent output (paused or stopped) is kept this long, then closed, so that nothing wakes while nothing
     // plays. Longer than the fade and the silence behind it take to reach the sound server.
     static constexpr std::chrono::milliseconds idleOutputLifetime{750};
+    // How often a session that lost its output tries to open a new one.
+    static constexpr Uint32 outputRetryMs = 500;
     // How long closing the file waits for its fade-out to be rendered.
     static constexpr Uint32 fadeOutWaitMs = 300;
     static constexpr std::size_t decodeChunkFrames = 4096;
@@ -55,6 +57,8 @@ private:
 
     static void render(void* self, std::span<float> samples);
     void feed();
+    // While playing without an output: replaces a lost one; false when none can be opened yet.
+    bool restoreOutput();
     // Decodes one chunk into the ring; false when the ring is full or the stream has ended.
     bool decodeChunk();
     // Moves decoder, ring and position to `frame` as one step, with the output held.
@@ -88,6 +92,7 @@ private:
     bool silent_ = true;             // likewise: renders silence without consuming the ring
     std::int64_t silenceRendered_ = 0;  // likewise
     std::atomic<bool> quiet_{true};  // the fade-out and tailFrames of silence behind it have been rendered
+    std::atomic<bool> outputLost_{false};
     // Posted by every side when the feeder has something to do; SDL's semaphore never locks in post.
     const std::unique_ptr<SDL_sem, void (*)(SDL_sem*)> wake_;
     const std::unique_ptr<SDL_sem, void (*)(SDL_sem*)> quietReached_;

@@ -92,6 +92,10 @@ private:
     QTemporaryDir dir_;
 };
 
+// Open proves the output by opening it once; that output closes on a background thread, and SDL's disk driver
+// would have both write the same file. Exact comparisons of what was played wait for it to go first.
+void letTheProvingOutputClose() { std::this_thread::sleep_for(300ms); }
+
 // Counts completions; `wait` returns once one has arrived (or the time is up).
 class Completions {
 public:
@@ -154,6 +158,7 @@ void DeviceTest::playsEveryFrameExactly()
         device.open(file.toStdString());
         QCOMPARE(device.mode(), mci::Mode::Stopped);
         QCOMPARE(device.position(), 0);
+        letTheProvingOutputClose();
         device.play();
         QVERIFY(completions.wait());
         QCOMPARE(device.mode(), mci::Mode::Stopped);
@@ -175,6 +180,7 @@ void DeviceTest::pauseHoldsThePositionAndResumeLosesNothing()
         mci::Device device;
         Completions completions(device);
         device.open(file.toStdString());
+        letTheProvingOutputClose();
         device.play();
         QTRY_VERIFY_WITH_TIMEOUT(device.position() > 0, 5000);
         device.pause();
@@ -205,6 +211,7 @@ void DeviceTest::stopReturnsToTheStart()
     mci::Device device;
     Completions completions(device);
     device.open(file.toStdString());
+    letTheProvingOutputClose();
     device.play();
     QTRY_VERIFY_WITH_TIMEOUT(device.position() > 0, 5000);
     device.stop();
@@ -225,6 +232,7 @@ void DeviceTest::seekWhileStoppedPlaysFromThere()
     mci::Device device;
     Completions completions(device);
     device.open(file.toStdString());
+    letTheProvingOutputClose();
     const std::int64_t target = 12345;
     device.seek(target);
     QCOMPARE(device.position(), target);
@@ -282,6 +290,7 @@ void DeviceTest::noClickWherePlaybackStopsOrStarts()
     {
         mci::Device device;
         device.open(file.toStdString());
+        letTheProvingOutputClose();
         device.play();
         QTRY_VERIFY_WITH_TIMEOUT(device.position() > device.length() / 4, 5000);
         if (action == "pause and resume") {

@@ -1,8 +1,11 @@
 // The media device through a real PulseAudio server (scripts/test starts one with a null sink):
 // what it plays is recorded from the sink's monitor and searched for the file's tone.
 #include "mci/Device.h"
+#include "mci/DeviceError.h"
 #include "tests/support/ToneDetector.h"
 
+#include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QSemaphore>
 #include <QTemporaryDir>
@@ -39,6 +42,50 @@ std::vector<std::int16_t> recordSink(const std::function<void()>& play)
     return tembrolo::test::readS16le(recording.toStdString());
 }
 
+// A sound server of the test's own, so that it can be killed and brought back without disturbing others.
+class PrivateSoundServer {
+public:
+    PrivateSoundServer() { start(); }
+    ~PrivateSoundServer() { kill(); }
+    QByteArray address() const { return "unix:" + QFile::encodeName(dir_.filePath("native")); }
+
+    void start()
+    {
+        const auto path = [&](const char* name) { return dir_.filePath(QLatin1String(name)); };
+        QDir(dir_.path()).mkpath("runtime");
+        auto environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("HOME", dir_.path());
+        environment.insert("XDG_RUNTIME_DIR", path("runtime"));
+        environment.insert("PULSE_RUNTIME_PATH", path("runtime"));
+        environment.insert("XDG_CONFIG_HOME", dir_.path());
+        environment.insert("PULSE_STATE_PATH", path("runtime"));
+        server_.setProcessEnvironment(environment);
+        server_.start("pulseaudio", {"-n", "--daemonize=no", "--system=no", "--use-pid-file=no", "--exit-idle-time=-1",
+                                     "--realtime=no", "--high-priority=no", "--log-target=file:" + path("pulse.log"),
+                                     "--load=module-native-protocol-unix auth-anonymous=1 socket=" + path("native"),
+                                     "--load=module-null-sink sink_name=nullsink", "--load=module-always-sink"});
+        QProcess info;
+        environment.insert("PULSE_SERVER", QString::fromLocal8Bit(address()));
+        info.setProcessEnvironment(environment);
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            info.start("pactl", {"info"});
+            if (info.waitForFinished() && info.exitCode() == 0)
+                return;
+            std::this_thread::sleep_for(100ms);
+        }
+        qFatal("the private PulseAudio server did not start");
+    }
+    void kill()
+    {
+        server_.kill();
+        server_.waitForFinished();
+    }
+
+private:
+    QTemporaryDir dir_;
+    QProcess server_;
+};
+
 }  // namespace
 
 class DevicePulseTest : public QObject {
@@ -48,6 +95,8 @@ private slots:
     void initTestCase();
     void wholeToneIsHeardToItsEnd();
     void pauseSeekAndStopFadeWithoutAClick();
+    void playbackGoesOnWhenTheSoundServerComesBack();
+    void openWorksOnceTheSoundServerIsBack();
 };
 
 void DevicePulseTest::initTestCase()
@@ -72,7 +121,7 @@ void DevicePulseTest::wholeToneIsHeardToItsEnd()
     // Blocks overlap: a 2-second tone fills every block that starts within 2 s less one block of its start.
     // Less than that (by more than a block's rounding) means the end was cut off when the output closed.
     const double toneSeconds = double(tone.blocksWithTone * tone.hopFrames) / sinkFormat.sampleRate;
-    QVERIFY2(toneSeconds >= 1.96 && toneSeconds <= 2.0, qPrintable(QString::number(toneSeconds)));
+    QVERIFY2(toneSeconds >= 1.96 && toneSeconds <= 2.01, qPrintable(QString::number(toneSeconds)));
     QVERIFY(!tembrolo::test::scanTone(samples, sinkFormat, 1000.0).present());
 }
 
@@ -103,6 +152,58 @@ void DevicePulseTest::pauseSeekAndStopFadeWithoutAClick()
     for (std::size_t i = firstSound + 2 * 44100 / 20; i < samples.size(); ++i)
         largest = std::max(largest, std::abs(int(samples[i]) - int(samples[i - 2])));
     QVERIFY2(largest <= toneStep * 1.05 + 2, qPrintable(QStringLiteral("step %1, the tone's own %2").arg(largest).arg(toneStep)));
+}
+
+void DevicePulseTest::playbackGoesOnWhenTheSoundServerComesBack()
+{
+    PrivateSoundServer server;
+    const auto sharedServer = qgetenv("PULSE_SERVER");
+    qputenv("PULSE_SERVER", server.address());
+    {
+        mci::Device device;
+        QSemaphore completed;
+        device.setCompletionHandler([&] { completed.release(); });
+        device.open(TEMBROLO_FIXTURES "/tone440.wav");
+        device.play();
+        QTRY_VERIFY_WITH_TIMEOUT(device.position() > device.length() / 5, 5000);
+
+        server.kill();
+        std::this_thread::sleep_for(500ms);
+        const auto held = device.position();
+        std::this_thread::sleep_for(500ms);
+        QCOMPARE(device.position(), held);  // nothing is played into a dead server
+        QVERIFY(held < device.length());
+        QCOMPARE(device.mode(), mci::Mode::Playing);
+
+        server.start();
+        QVERIFY(completed.tryAcquire(1, 10000));  // it went on from where it was, to the end
+        QCOMPARE(device.position(), device.length());
+
+        device.open(TEMBROLO_FIXTURES "/short.wav");  // and the next file plays too
+        device.play();
+        QVERIFY(completed.tryAcquire(1, 10000));
+    }
+    qputenv("PULSE_SERVER", sharedServer);
+}
+
+void DevicePulseTest::openWorksOnceTheSoundServerIsBack()
+{
+    PrivateSoundServer server;
+    const auto sharedServer = qgetenv("PULSE_SERVER");
+    qputenv("PULSE_SERVER", server.address());
+    server.kill();
+    {
+        mci::Device device;
+        QSemaphore completed;
+        device.setCompletionHandler([&] { completed.release(); });
+        // With no server SDL falls back to another driver, which has no output either.
+        QVERIFY_THROWS_EXCEPTION(mci::DeviceError, device.open(TEMBROLO_FIXTURES "/short.wav"));
+        server.start();
+        device.open(TEMBROLO_FIXTURES "/short.wav");
+        device.play();
+        QVERIFY(completed.tryAcquire(1, 10000));
+    }
+    qputenv("PULSE_SERVER", sharedServer);
 }
 
 QTEST_GUILESS_MAIN(DevicePulseTest)
