@@ -130,6 +130,8 @@ private slots:
     void noClickWherePlaybackStopsOrStarts_data();
     void noClickWherePlaybackStopsOrStarts();
     void playAtTheEndCompletesAgain();
+    void fileChangedWhilePlayingEndsCleanly_data();
+    void fileChangedWhilePlayingEndsCleanly();
     void openClosesWhatWasOpen();
     void failedOpenLeavesNothingOpen();
     void commandsWithNothingOpenFail();
@@ -325,6 +327,50 @@ void DeviceTest::playAtTheEndCompletesAgain()
     QVERIFY(completions.wait());
     QCOMPARE(completions.count(), 2);
     QCOMPARE(device.mode(), mci::Mode::Stopped);
+}
+
+void DeviceTest::fileChangedWhilePlayingEndsCleanly_data()
+{
+    QTest::addColumn<QString>("fixtureName");
+    QTest::addColumn<QString>("change");
+    for (const char* name : {"tone440.wav", "tone440.mp3"})
+        for (const char* change : {"deleted", "truncated", "emptied", "overwritten"})
+            QTest::addRow("%s %s", name, change) << QString::fromLatin1(name) << QString::fromLatin1(change);
+}
+
+void DeviceTest::fileChangedWhilePlayingEndsCleanly()
+{
+    QFETCH(QString, fixtureName);
+    QFETCH(QString, change);
+    QTemporaryDir dir;
+    const auto path = dir.filePath(fixtureName);
+    QVERIFY(QFile::copy(fixture(fixtureName.toLatin1().constData()), path));
+    DiskOutput output(20);  // about four times real time: the feeder is still reading the file when it changes
+    mci::Device device;
+    Completions completions(device);
+    device.open(path.toStdString());
+    const auto length = device.length();
+    device.play();
+    QFile file(path);
+    if (change == "deleted") {
+        QVERIFY(file.remove());
+    } else if (change == "truncated") {
+        QVERIFY(file.resize(file.size() / 3));
+    } else if (change == "emptied") {
+        QVERIFY(file.resize(0));
+    } else {
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        const QByteArray noise(int(file.size()), '\x5a');
+        QVERIFY(file.write(noise) == noise.size());
+        file.close();
+    }
+    QVERIFY(completions.wait());
+    QCOMPARE(device.mode(), mci::Mode::Stopped);
+    QCOMPARE(device.position(), device.length());
+    if (change == "deleted")
+        QCOMPARE(device.position(), length);  // an open file outlives its name
+    else if (change != "overwritten")
+        QVERIFY(device.position() < length);  // it ended at what could still be read
 }
 
 void DeviceTest::openClosesWhatWasOpen()
