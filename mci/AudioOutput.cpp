@@ -26,6 +26,7 @@ void AudioOutput::open(AudioFormat format)
     wanted.callback = &AudioOutput::onAudio;
     wanted.userdata = this;
     SDL_AudioSpec obtained{};
+    closer_.waitForRoom();
     // No allowed changes: SDL converts from the file's format to whatever the device wants.
     device_ = SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained, 0);
     if (device_ == 0)

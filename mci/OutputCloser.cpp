@@ -2,7 +2,11 @@
 
 namespace mci {
 
-OutputCloser::OutputCloser() : thread_(&OutputCloser::run, this) {}
+OutputCloser::OutputCloser()
+{
+    for (auto& thread : threads_)
+        thread = std::thread(&OutputCloser::run, this);
+}
 
 OutputCloser::~OutputCloser()
 {
@@ -10,8 +14,9 @@ OutputCloser::~OutputCloser()
         std::lock_guard lock(mutex_);
         quit_ = true;
     }
-    pending_.notify_one();
-    thread_.join();
+    pending_.notify_all();
+    for (auto& thread : threads_)
+        thread.join();
 }
 
 void OutputCloser::close(SDL_AudioDeviceID device)
@@ -19,8 +24,15 @@ void OutputCloser::close(SDL_AudioDeviceID device)
     {
         std::lock_guard lock(mutex_);
         devices_.push_back(device);
+        ++closing_;
     }
     pending_.notify_one();
+}
+
+void OutputCloser::waitForRoom()
+{
+    std::unique_lock lock(mutex_);
+    closed_.wait(lock, [this] { return closing_ < mostClosing; });
 }
 
 void OutputCloser::run()
@@ -35,6 +47,8 @@ void OutputCloser::run()
         lock.unlock();
         SDL_CloseAudioDevice(device);
         lock.lock();
+        --closing_;
+        closed_.notify_all();
     }
 }
 

@@ -133,6 +133,7 @@ private slots:
     void fileChangedWhilePlayingEndsCleanly_data();
     void fileChangedWhilePlayingEndsCleanly();
     void openClosesWhatWasOpen();
+    void opensInQuickSuccessionNeverRunOutOfOutputs();
     void failedOpenLeavesNothingOpen();
     void commandsWithNothingOpenFail();
     void closeIsCleanInEveryMode_data();
@@ -383,6 +384,18 @@ void DeviceTest::openClosesWhatWasOpen()
     QCOMPARE(device.mode(), mci::Mode::Stopped);
     QCOMPARE(device.position(), 0);
     QCOMPARE(device.length(), 11025);  // 0.25 s at 44.1 kHz
+}
+
+void DeviceTest::opensInQuickSuccessionNeverRunOutOfOutputs()
+{
+    // Every open proves and then plays an output, and SDL allows 16 at a time while closes take a while.
+    DiskOutput output;
+    mci::Device device;
+    for (int cycle = 0; cycle < 20; ++cycle) {
+        device.open(fixture("short.wav").toStdString());
+        device.play();
+    }
+    QCOMPARE(device.mode(), mci::Mode::Playing);
 }
 
 void DeviceTest::failedOpenLeavesNothingOpen()
