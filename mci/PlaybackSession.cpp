@@ -40,7 +40,7 @@ PlaybackSession::PlaybackSession(std::unique_ptr<Decoder> decoder, OutputCloser&
       wake_(createSemaphore(), &SDL_DestroySemaphore),
       quietReached_(createSemaphore(), &SDL_DestroySemaphore)
 {
-    decodeChunk();  // the first audio is ready before open returns
+    fillRing();  // the first audio is ready before open returns, all the ring holds: well under a millisecond
     // Proves there is an output, then lets it go: an output opened only at play starts sounding within a few
     // milliseconds, while one kept open meanwhile would queue a buffer of silence ahead of the first sound.
     output_.open(format_);
@@ -210,6 +210,12 @@ bool PlaybackSession::decodeChunk()
     return true;
 }
 
+void PlaybackSession::fillRing()
+{
+    while (decodeChunk()) {
+    }
+}
+
 void PlaybackSession::rewindTo(std::int64_t frame)
 {
     decoder_->seek(frame);
@@ -225,7 +231,7 @@ void PlaybackSession::rewindTo(std::int64_t frame)
     drained_.store(false);
     refillRequested_.store(false);
     tailRendered_ = 0;
-    decodeChunk();  // refilled before the output runs again: a seek while playing leaves no gap
+    fillRing();  // refilled before the output runs again: a seek while playing leaves no gap
     if (audible)
         fades_.fadeInNext();
     if (outputOpen)

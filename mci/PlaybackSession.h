@@ -61,6 +61,8 @@ private:
     bool restoreOutput();
     // Decodes one chunk into the ring; false when the ring is full or the stream has ended.
     bool decodeChunk();
+    // Decodes until the ring is full or the stream has ended, so a starved feeder cannot leave a gap at a start.
+    void fillRing();
     // Moves decoder, ring and position to `frame` as one step, with the output held.
     void rewindTo(std::int64_t frame);
     // Makes the output sound from the current position (fading in unless at the start), opening it if needed.

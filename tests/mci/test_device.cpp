@@ -34,25 +34,38 @@ std::vector<float> decodeWhole(const QString& path)
     return samples;
 }
 
-// True when `played` is `expected` with nothing but silence inserted before, inside or after it:
-// SDL's disk driver writes silence while the output is paused or idle, and nothing may be lost or altered.
-bool isExpectedWithSilenceInserted(const std::vector<float>& played, const std::vector<float>& expected)
+// Greedy: whether `part` follows from `start` on, with nothing but silence inserted into it. SDL's disk driver
+// writes silence while an output idles, and where the feeder falls behind a driver running far faster than real
+// time; nothing may be lost or altered.
+bool matchesWithSilenceInserted(const std::vector<float>& played, std::size_t start, std::span<const float> part)
 {
     std::size_t next = 0;
-    for (const float sample : played) {
-        if (next < expected.size() && sample == expected[next])
+    for (std::size_t i = start; i < played.size() && next < part.size(); ++i) {
+        if (played[i] == part[next])
             ++next;
-        else if (sample != 0.0f)
+        else if (played[i] != 0.0f)
             return false;
     }
-    return next == expected.size();
+    return next == part.size();
 }
 
-// Where `part` stands in `played`, to the sample, at or after `from`; npos if nowhere.
-std::size_t findExactly(const std::vector<float>& played, std::span<const float> part, std::size_t from = 0)
+// Whether `part` stands somewhere in `played`, with nothing but silence inserted into it.
+bool containsWithSilenceInserted(const std::vector<float>& played, std::span<const float> part)
 {
-    const auto found = std::search(played.begin() + std::ptrdiff_t(from), played.end(), part.begin(), part.end());
-    return found == played.end() ? std::string::npos : std::size_t(found - played.begin());
+    const auto first = std::find_if(part.begin(), part.end(), [](float sample) { return sample != 0.0f; });
+    if (first == part.end())
+        return true;
+    const auto tail = part.subspan(std::size_t(first - part.begin()));
+    for (std::size_t i = 0; i < played.size(); ++i)
+        if (played[i] == tail.front() && matchesWithSilenceInserted(played, i, tail))
+            return true;
+    return false;
+}
+
+// Whether `part` stands in `played` exactly, to the sample.
+bool containsExactly(const std::vector<float>& played, std::span<const float> part)
+{
+    return std::search(played.begin(), played.end(), part.begin(), part.end()) != played.end();
 }
 
 // The largest change from one frame to the next in any channel: a cut mid-wave shows as a step far larger
@@ -68,15 +81,22 @@ float largestStep(const std::vector<float>& samples, std::size_t channels)
 // Frames well past any fade where playback stopped or started: from there on the output must be exact.
 constexpr std::size_t pastFades = 1000;
 
-// Each device opened in a test writes to its own file; a session that reopens its output starts the file anew.
+// What SDL's disk driver writes, one file per output: an output opened anew starts its file anew.
 class DiskOutput {
 public:
     explicit DiskOutput(int msPerBuffer = 0)
     {
-        qputenv("SDL_DISKAUDIOFILE", path().toLocal8Bit());
         qputenv("SDL_DISKAUDIODELAY", QByteArray::number(msPerBuffer));
+        startNewFile();
     }
-    QString path() const { return dir_.filePath("output.raw"); }
+    // Open proves the output by opening it once and lets it close on a background thread, so the output that
+    // then plays must write a file of its own.
+    void startNewFile()
+    {
+        ++file_;
+        qputenv("SDL_DISKAUDIOFILE", path().toLocal8Bit());
+    }
+    QString path() const { return dir_.filePath(QStringLiteral("output-%1.raw").arg(file_)); }
     std::vector<float> samples() const
     {
         QFile file(path());
@@ -90,11 +110,8 @@ public:
 
 private:
     QTemporaryDir dir_;
+    int file_ = 0;
 };
-
-// Open proves the output by opening it once; that output closes on a background thread, and SDL's disk driver
-// would have both write the same file. Exact comparisons of what was played wait for it to go first.
-void letTheProvingOutputClose() { std::this_thread::sleep_for(300ms); }
 
 // Counts completions; `wait` returns once one has arrived (or the time is up).
 class Completions {
@@ -161,7 +178,7 @@ void DeviceTest::playsEveryFrameExactly()
         device.open(file.toStdString());
         QCOMPARE(device.mode(), mci::Mode::Stopped);
         QCOMPARE(device.position(), 0);
-        letTheProvingOutputClose();
+        output.startNewFile();
         device.play();
         QVERIFY(completions.wait());
         QCOMPARE(device.mode(), mci::Mode::Stopped);
@@ -170,7 +187,7 @@ void DeviceTest::playsEveryFrameExactly()
         std::this_thread::sleep_for(100ms);
         QCOMPARE(completions.count(), 1);
     }
-    QVERIFY(isExpectedWithSilenceInserted(output.samples(), expected));
+    QVERIFY(matchesWithSilenceInserted(output.samples(), 0, expected));
 }
 
 void DeviceTest::pauseHoldsThePositionAndResumeLosesNothing()
@@ -183,7 +200,7 @@ void DeviceTest::pauseHoldsThePositionAndResumeLosesNothing()
         mci::Device device;
         Completions completions(device);
         device.open(file.toStdString());
-        letTheProvingOutputClose();
+        output.startNewFile();
         device.play();
         QTRY_VERIFY_WITH_TIMEOUT(device.position() > 0, 5000);
         device.pause();
@@ -200,10 +217,8 @@ void DeviceTest::pauseHoldsThePositionAndResumeLosesNothing()
     }
     // Everything up to the pause, then everything from there on once the fade-in is over: nothing lost.
     const auto played = output.samples();
-    const auto before = findExactly(played, std::span(expected).first(heldAt));
-    QVERIFY(before != std::string::npos);
-    const auto after = std::span(expected).subspan(heldAt + pastFades * 2);
-    QVERIFY(findExactly(played, after, before + heldAt) != std::string::npos);
+    QVERIFY(matchesWithSilenceInserted(played, 0, std::span(expected).first(heldAt)));
+    QVERIFY(containsWithSilenceInserted(played, std::span(expected).subspan(heldAt + pastFades * 2)));
 }
 
 void DeviceTest::stopReturnsToTheStart()
@@ -214,7 +229,7 @@ void DeviceTest::stopReturnsToTheStart()
     mci::Device device;
     Completions completions(device);
     device.open(file.toStdString());
-    letTheProvingOutputClose();
+    output.startNewFile();
     device.play();
     QTRY_VERIFY_WITH_TIMEOUT(device.position() > 0, 5000);
     device.stop();
@@ -224,7 +239,7 @@ void DeviceTest::stopReturnsToTheStart()
 
     device.play();
     QVERIFY(completions.wait());
-    QVERIFY(findExactly(output.samples(), expected) != std::string::npos);  // the whole file, from its start
+    QVERIFY(containsWithSilenceInserted(output.samples(), expected));  // the whole file, from its start
 }
 
 void DeviceTest::seekWhileStoppedPlaysFromThere()
@@ -235,7 +250,7 @@ void DeviceTest::seekWhileStoppedPlaysFromThere()
     mci::Device device;
     Completions completions(device);
     device.open(file.toStdString());
-    letTheProvingOutputClose();
+    output.startNewFile();
     const std::int64_t target = 12345;
     device.seek(target);
     QCOMPARE(device.position(), target);
@@ -245,9 +260,9 @@ void DeviceTest::seekWhileStoppedPlaysFromThere()
     const auto channels = std::size_t(device.format().channels);
     const auto played = output.samples();
     const auto fromTarget = std::span(whole).subspan((std::size_t(target) + pastFades) * channels);
-    QVERIFY(findExactly(played, fromTarget) != std::string::npos);
+    QVERIFY(containsWithSilenceInserted(played, fromTarget));
     const auto beforeTarget = std::span(whole).subspan(pastFades * channels, pastFades * channels);
-    QVERIFY(findExactly(played, beforeTarget) == std::string::npos);
+    QVERIFY(!containsExactly(played, beforeTarget));
 }
 
 void DeviceTest::seekWhilePlayingMovesOnAndStillCompletes()
@@ -293,7 +308,7 @@ void DeviceTest::noClickWherePlaybackStopsOrStarts()
     {
         mci::Device device;
         device.open(file.toStdString());
-        letTheProvingOutputClose();
+        output.startNewFile();
         device.play();
         QTRY_VERIFY_WITH_TIMEOUT(device.position() > device.length() / 4, 5000);
         if (action == "pause and resume") {
