@@ -1,6 +1,14 @@
 #include "MainUnit.h"
 
+#include "Unit2.h"
+#include "vcl/Dialogs.h"
+
 TForm1* Form1 = nullptr;
+
+const QString ContactSiteText = QStringLiteral("https://tembrolo.example.org/");
+const QString ContactMailText = QStringLiteral("mailto: author@example.org");
+const QString ContactIcqText = QStringLiteral("ICQ: 000-000-000");
+const QString ContactBlogText = QStringLiteral("https://blog.example.org/tembrolo");
 
 TForm1::TForm1()
 {
@@ -36,4 +44,31 @@ void TForm1::Button2Click()
 void TForm1::N5Click()
 {
     Close();
+}
+
+// Show centres the help window the first time only; when it is shown already it comes to the front.
+void TForm1::N6Click()
+{
+    Form2->Show();
+}
+
+// Each runs only when its button becomes the checked one: a click on the checked button shows nothing.
+void TForm1::RadioButton1Click()
+{
+    ShowMessage(ContactSiteText);
+}
+
+void TForm1::RadioButton2Click()
+{
+    ShowMessage(ContactMailText);
+}
+
+void TForm1::RadioButton3Click()
+{
+    ShowMessage(ContactIcqText);
+}
+
+void TForm1::RadioButton4Click()
+{
+    ShowMessage(ContactBlogText);
 }

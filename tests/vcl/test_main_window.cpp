@@ -204,6 +204,11 @@ private slots:
         QTest::newRow("N3") << "N3" << "N3Click";
         QTest::newRow("Button2") << "Button2" << "Button2Click";
         QTest::newRow("N5") << "N5" << "N5Click";
+        QTest::newRow("N6") << "N6" << "N6Click";
+        QTest::newRow("RadioButton1") << "RadioButton1" << "RadioButton1Click";
+        QTest::newRow("RadioButton2") << "RadioButton2" << "RadioButton2Click";
+        QTest::newRow("RadioButton3") << "RadioButton3" << "RadioButton3Click";
+        QTest::newRow("RadioButton4") << "RadioButton4" << "RadioButton4Click";
     }
     void bindings()
     {
@@ -230,8 +235,13 @@ private slots:
         QFETCH(QStringList, visits);
         if (!checked.isEmpty()) {
             auto* radio = Form1->findChild<QRadioButton*>(checked);
+            const ModalAnswer contactBox([](QWidget& box) { box.close(); });
             QTest::mouseClick(radio, Qt::LeftButton, {}, QPoint(6, radio->height() / 2));
+            QVERIFY(contactBox.answered());
             QVERIFY(radio->isChecked());
+            // Offscreen, no window manager gives the focus back once the box has gone.
+            Form1->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(Form1));
         }
         Form1->MediaPlayer1->setFocus();
         QStringList visited;
