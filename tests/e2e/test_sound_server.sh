@@ -1,0 +1,58 @@
+#!/usr/bin/env bash
+# The sound server dies while a file plays, and comes back: the program neither crashes nor freezes, the file
+# plays on from where it was, the next Open works, and the program still ends with exit code 0.
+# The test runs a sound server of its own, since it kills it.
+#   test_sound_server.sh TEMBROLO TONEDETECT
+source "$(dirname "$0")/lib.sh"
+source "$(dirname "$0")/../../scripts/lib/services.sh"
+program=${1:?usage: test_sound_server.sh TEMBROLO TONEDETECT}
+TONEDETECT=${2:?usage: test_sound_server.sh TEMBROLO TONEDETECT}
+
+# Starts the test's own server in the same folder each time, so the program finds it at the same address.
+start_own_server() {
+    SERVICE_PIDS=()
+    start_pulseaudio "$E2E_DIR/pulse"
+    server_pid=${SERVICE_PIDS[0]}
+    E2E_PIDS+=("$server_pid")
+}
+
+e2e_begin
+e2e_start_window_manager
+e2e_keyboard_us_ru
+tone="$E2E_DIR/tone.mp3"
+e2e_make_tone_mp3 440 30 "$tone"
+start_own_server
+recording="$E2E_DIR/before.raw"
+e2e_start_recording "$recording"
+
+e2e_start_program "$program"
+main=$(e2e_find_window Tembrolo 10)
+e2e_open_file "$main" "$tone"
+e2e_wait_tone "$recording" 0 440 5
+
+e2e_log "the sound server dies while the file plays"
+kill -KILL "$server_pid"
+wait "$server_pid" 2>/dev/null || true
+e2e_forget_pid "$server_pid"
+sleep 2
+e2e_process_gone "$E2E_PROGRAM_PID" && e2e_fail "the program died with the sound server: $(cat "$E2E_DIR/program.log")"
+e2e_choose_operation "$main" 1  # the window still answers: Открыть brings the dialog up, Escape cancels it
+dialog=$(e2e_find_other_window "$main" 10)
+e2e_keys Escape
+e2e_poll 5 e2e_window_gone "$dialog" || e2e_fail "the open-file dialog did not close on Escape"
+
+e2e_log "the sound server is back: the file plays on"
+start_own_server
+recording="$E2E_DIR/after.raw"
+e2e_start_recording "$recording"
+e2e_wait_tone "$recording" 0 440 10
+
+e2e_log "the next Open works"
+e2e_open_file "$main" "$tone"
+opened_at=$(e2e_recorded_frames "$recording")
+e2e_wait_tone "$recording" "$opened_at" 440 5
+
+e2e_click "$main" 244 142  # the "Выход" button
+e2e_wait_exit 10
+((E2E_EXIT_STATUS == 0)) || e2e_fail "the program exited with $E2E_EXIT_STATUS"
+e2e_log "passed"
