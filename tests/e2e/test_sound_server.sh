@@ -52,7 +52,7 @@ e2e_open_file "$main" "$tone"
 opened_at=$(e2e_recorded_frames "$recording")
 e2e_wait_tone "$recording" "$opened_at" 440 5
 
-e2e_click "$main" 244 142  # the "Выход" button
+e2e_choose_operation "$main" 3  # Операции → Выход
 e2e_wait_exit 10
 ((E2E_EXIT_STATUS == 0)) || e2e_fail "the program exited with $E2E_EXIT_STATUS"
 e2e_log "passed"
