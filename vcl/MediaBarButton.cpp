@@ -32,7 +32,8 @@ void MediaBarButton::paintEvent(QPaintEvent*)
     if (isDown())
         glyphAt += QPoint(1, 1);
     const auto form = isEnabled() ? MediaGlyphs::Form::Coloured : MediaGlyphs::Form::Greyed;
-    painter.drawPixmap(glyphAt, MediaGlyphs::render(button_, form, glyphSize, devicePixelRatioF()));
+    const MediaGlyphs::Backdrop backdrop{palette().color(QPalette::Button), palette().color(QPalette::ButtonText)};
+    painter.drawPixmap(glyphAt, MediaGlyphs::render(button_, form, glyphSize, devicePixelRatioF(), backdrop));
 
     if (focusMark_) {
         painter.setPen(QPen(palette().color(QPalette::ButtonText), 1, Qt::DotLine));

@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <algorithm>
 #include <cmath>
 
 namespace vcl::MediaGlyphs {
@@ -28,6 +29,44 @@ QColor colourOf(MediaButton button)
 
 const QColor greyedShadow{128, 128, 128};
 const QColor greyedHighlight{255, 255, 255};
+
+// WCAG's relative luminance and contrast ratio; 3:1 is its least for the parts of a control.
+constexpr qreal leastContrast = 3.0;
+
+qreal luminanceOf(const QColor& colour)
+{
+    const auto linear = [](qreal c) { return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };
+    return 0.2126 * linear(colour.redF()) + 0.7152 * linear(colour.greenF()) + 0.0722 * linear(colour.blueF());
+}
+
+qreal contrastBetween(const QColor& a, const QColor& b)
+{
+    const auto [darker, lighter] = std::minmax({luminanceOf(a), luminanceOf(b)});
+    return (lighter + 0.05) / (darker + 0.05);
+}
+
+QColor mixed(const QColor& from, const QColor& to, qreal share)
+{
+    const auto channel = [share](qreal a, qreal b) { return a + (b - a) * share; };
+    return QColor::fromRgbF(channel(from.redF(), to.redF()), channel(from.greenF(), to.greenF()),
+                            channel(from.blueF(), to.blueF()));
+}
+
+// `colour` as the glyph shows it on `backdrop`: unchanged on a light face.
+QColor shownOn(const Backdrop& backdrop, const QColor& colour)
+{
+    if (luminanceOf(backdrop.face) >= luminanceOf(backdrop.text))
+        return colour;
+    if (colour == QColor(Qt::black))
+        return backdrop.text;
+    constexpr int steps = 10;
+    for (int step = 0; step < steps; ++step) {
+        const QColor lifted = mixed(colour, backdrop.text, qreal(step) / steps);
+        if (contrastBetween(lifted, backdrop.face) >= leastContrast)
+            return lifted;
+    }
+    return backdrop.text;
+}
 
 // Maps the design grid onto device pixels, rounding every coordinate to a whole pixel.
 class Grid {
@@ -94,7 +133,7 @@ QPainterPath outlineOf(MediaButton button, const Grid& g)
 
 }  // namespace
 
-QPixmap render(MediaButton button, Form form, QSize logicalSize, qreal devicePixelRatio)
+QPixmap render(MediaButton button, Form form, QSize logicalSize, qreal devicePixelRatio, const Backdrop& backdrop)
 {
     // Drawn in device pixels, then tagged with the ratio: nothing is scaled after the shapes are laid down.
     const QSize devicePixels = logicalSize * devicePixelRatio;
@@ -105,12 +144,12 @@ QPixmap render(MediaButton button, Form form, QSize logicalSize, qreal devicePix
         painter.setRenderHint(QPainter::Antialiasing);
         const QPainterPath outline = outlineOf(button, Grid(devicePixels));
         if (form == Form::Coloured) {
-            painter.fillPath(outline, colourOf(button));
+            painter.fillPath(outline, shownOn(backdrop, colourOf(button)));
         } else {
             // Embossed: the grey shape over its white relief, one pixel down and right.
             const qreal relief = std::max(1, qRound(devicePixelRatio));
             painter.fillPath(outline.translated(relief, relief), greyedHighlight);
-            painter.fillPath(outline, greyedShadow);
+            painter.fillPath(outline, shownOn(backdrop, greyedShadow));
         }
     }
     pixmap.setDevicePixelRatio(devicePixelRatio);

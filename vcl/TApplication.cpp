@@ -4,11 +4,13 @@
 #include "CentredMessageBox.h"
 #include "ErrorBoxText.h"
 #include "FontSubstitutes.h"
+#include "PixelArt.h"
 #include "Translations.h"
 
 #include <QApplication>
 #include <QFile>
 #include <QIcon>
+#include <QImage>
 
 namespace {
 
@@ -41,7 +43,7 @@ void TApplication::Initialize()
     vcl::installQtTranslations();
     installFontSubstitutes();
     if (QFile::exists(iconResource))
-        QApplication::setWindowIcon(QIcon(iconResource));
+        QApplication::setWindowIcon(vcl::pixelArtIcon(QImage(iconResource)));
 }
 
 void TApplication::adopt(TForm& form)

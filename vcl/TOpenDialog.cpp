@@ -37,6 +37,8 @@ bool TOpenDialog::Execute()
     QFileDialog dialog(window());
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::AnyFile);
+    // Qt's own dialog names itself; the desktop's (a GTK or portal platform theme) shows only the title it is given.
+    dialog.setWindowTitle(QFileDialog::tr("Open"));
     // The file-type list shows the names alone, the patterns stay behind them.
     dialog.setOption(QFileDialog::HideNameFilterDetails);
     const QStringList nameFilters = vcl::nameFiltersFromFilter(filter_);
