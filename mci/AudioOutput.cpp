@@ -9,6 +9,8 @@ namespace mci {
 
 AudioSubsystem::AudioSubsystem()
 {
+    // The signals are the program's: else SDL turns SIGTERM into an SDL_QUIT event that nothing reads.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
         throw DeviceError(ErrorText::noAudioOutput(SDL_GetError()));
 }
