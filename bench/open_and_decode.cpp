@@ -2,28 +2,19 @@
 // an open file holds, and decoding speed in multiples of real time.
 //   open_and_decode FILE...
 #include "BenchStats.h"
+#include "ResidentMemory.h"
 #include "mci/Decoder.h"
 #include "mci/Device.h"
 
 #include <chrono>
 #include <cstdio>
-#include <fstream>
 #include <vector>
-#include <unistd.h>
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
 double milliseconds(Clock::time_point since) { return std::chrono::duration<double, std::milli>(Clock::now() - since).count(); }
-
-double residentMegabytes()
-{
-    std::ifstream statm("/proc/self/statm");
-    long pages = 0, resident = 0;
-    statm >> pages >> resident;
-    return double(resident) * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
-}
 
 void benchFile(const char* path)
 {
@@ -34,7 +25,7 @@ void benchFile(const char* path)
         auto decoder = mci::openDecoder(path);
         decoderOpen.push_back(milliseconds(start));
     }
-    const auto before = residentMegabytes();
+    const auto before = bench::residentMegabytes();
     {
         mci::Device device;
         for (int run = 0; run < 5; ++run) {
@@ -42,7 +33,7 @@ void benchFile(const char* path)
             device.open(path);
             deviceOpen.push_back(milliseconds(start));
         }
-        std::printf("%-32s %.1f MB\n", "resident while open", residentMegabytes() - before);
+        std::printf("%-32s %.1f MB\n", "resident while open", bench::residentMegabytes() - before);
     }
     bench::printStats("decoder open (ms)", decoderOpen);
     bench::printStats("device open (ms)", deviceOpen);
