@@ -36,6 +36,8 @@ e2e_end() {
     xdotool keyup alt 2>/dev/null || true
     for ((i = ${#E2E_PIDS[@]} - 1; i >= 0; i--)); do
         kill "${E2E_PIDS[i]}" 2>/dev/null || true
+        # What ignores SIGTERM (or hangs) must not hold the suite up until CTest's timeout.
+        e2e_poll 5 e2e_process_gone "${E2E_PIDS[i]}" || kill -KILL "${E2E_PIDS[i]}" 2>/dev/null || true
         wait "${E2E_PIDS[i]}" 2>/dev/null || true
     done
     E2E_PIDS=()
