@@ -67,22 +67,41 @@ SndfileDecoder::SndfileDecoder(int fd, std::string path, Container container) : 
     std::vector<float> probe(probeFrames * info.channels);
     if (read(probe.data(), probeFrames) == 0)
         throw DeviceError(ErrorText::damaged(path_));
+    // libsndfile's SF_COUNT_MAX means "length not known": a FLAC stream encoded to a pipe, an Ogg stream whose
+    // last page is damaged. Decoding it once finds the length that playback will reach.
+    if (length_ == SF_COUNT_MAX) {
+        seek(0);
+        length_ = 0;
+        for (sf_count_t got; (got = sf_readf_float(file_.get(), probe.data(), probeFrames)) > 0;)
+            length_ += got;
+    }
     seek(0);
 }
 
 std::size_t SndfileDecoder::read(float* interleaved, std::size_t frames)
 {
+    // Never past the length: libsndfile does not know a counted one, and a seek in a damaged Vorbis stream can
+    // land short of its target, leaving more audio before the end than the length allows.
+    frames = std::min(frames, static_cast<std::size_t>(length_ - position_));
     const sf_count_t got = sf_readf_float(file_.get(), interleaved, static_cast<sf_count_t>(frames));
-    return got > 0 ? static_cast<std::size_t>(got) : 0;
+    if (got <= 0)
+        return 0;
+    position_ += got;
+    return static_cast<std::size_t>(got);
 }
 
 void SndfileDecoder::seek(std::int64_t frame)
 {
     frame = std::clamp<std::int64_t>(frame, 0, length_);
-    if (rewindBeforeSeek_ && frame != 0 && sf_seek(file_.get(), 0, SEEK_SET) < 0)
-        throw DeviceError(ErrorText::damaged(path_));
-    if (sf_seek(file_.get(), frame, SEEK_SET) < 0)
-        throw DeviceError(ErrorText::damaged(path_));
+    // At the end nothing is read, so libsndfile need not move: libFLAC refuses a seek just past the last sample
+    // of a stream that did not tell its length, and then refuses every seek after it.
+    if (frame < length_) {
+        if (rewindBeforeSeek_ && frame != 0 && sf_seek(file_.get(), 0, SEEK_SET) < 0)
+            throw DeviceError(ErrorText::damaged(path_));
+        if (sf_seek(file_.get(), frame, SEEK_SET) < 0)
+            throw DeviceError(ErrorText::damaged(path_));
+    }
+    position_ = frame;
 }
 
 }  // namespace mci

@@ -9,7 +9,8 @@ struct sf_private_tag;
 
 namespace mci {
 
-// WAV, FLAC, Ogg (Vorbis, Opus) and AIFF over libsndfile, with exact frame counts and seeks.
+// WAV, FLAC, Ogg (Vorbis, Opus) and AIFF over libsndfile, with exact frame counts and seeks. A length that the
+// header does not give is counted at open, by decoding the file once.
 class SndfileDecoder final : public Decoder {
 public:
     // The container the file's name promises. libsndfile recognises files by their content and would also
@@ -33,6 +34,7 @@ private:
     std::unique_ptr<sf_private_tag, FileCloser> file_;
     AudioFormat format_;
     std::int64_t length_ = 0;
+    std::int64_t position_ = 0;
     bool rewindBeforeSeek_ = false;
 };
 

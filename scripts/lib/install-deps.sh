@@ -1,6 +1,7 @@
-# Installs the Debian packages of scripts/packages.txt that are missing (sourced by scripts/run and scripts/test).
+# Installs the Debian packages of a list that are missing (sourced by scripts/run, scripts/test and the others):
+#   install_missing_packages ROOT [LIST]      LIST defaults to scripts/packages.txt
 install_missing_packages() {
-    local list="$1/scripts/packages.txt" missing=() pkg
+    local list="${2:-$1/scripts/packages.txt}" missing=() pkg
     while read -r pkg; do
         [[ -z "$pkg" || "$pkg" == \#* ]] && continue
         dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q 'install ok installed' || missing+=("$pkg")

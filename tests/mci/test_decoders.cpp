@@ -112,6 +112,8 @@ private slots:
     void seeksAreSampleExact();
     void damagedMp3PlaysUpToTheDamage_data();
     void damagedMp3PlaysUpToTheDamage();
+    void lengthMissingFromTheHeaderIsCounted_data();
+    void lengthMissingFromTheHeaderIsCounted();
     void badInputsAreRefused_data();
     void badInputsAreRefused();
     void decoderClosesItsFile_data();
@@ -327,6 +329,46 @@ void TestDecoders::damagedMp3PlaysUpToTheDamage()
         ++lead;
     QCOMPARE_LE(lead, 2 * kMpegFrameSamples);
 
+    decoder->seek(0);
+    QCOMPARE(decodeAll(*decoder).size(), decoded.size());
+}
+
+void TestDecoders::lengthMissingFromTheHeaderIsCounted_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("intact");    // the same audio with its length known
+    QTest::addColumn<bool>("whole");        // all of the intact audio is there
+
+    QTest::newRow("FLAC encoded to a pipe") << "flac-streamed.flac" << "short.wav" << true;
+    QTest::newRow("Ogg Vorbis, last page damaged") << "vorbis-last-page-damaged.ogg" << "vorbis-stereo-44100.ogg"
+                                                   << false;
+}
+
+void TestDecoders::lengthMissingFromTheHeaderIsCounted()
+{
+    QFETCH(QString, file);
+    QFETCH(QString, intact);
+    QFETCH(bool, whole);
+
+    const auto expected = decodeAll(*open(intact));
+    const auto decoder = open(file);
+    const auto channels = static_cast<std::size_t>(decoder->format().channels);
+    const std::int64_t length = decoder->lengthFrames();
+    const auto expectedFrames = static_cast<std::int64_t>(expected.size() / channels);
+    if (whole)
+        QCOMPARE(length, expectedFrames);
+    QCOMPARE_GT(length, 0);
+    QCOMPARE_LE(length, expectedFrames);
+
+    const auto decoded = decodeAll(*decoder);
+    QCOMPARE(static_cast<std::int64_t>(decoded.size() / channels), length);
+    QCOMPARE(maxDifference(decoded.data(), expected.data(), decoded.size()), 0.0);
+    // No audio past the counted length, wherever reading starts.
+    std::vector<float> buffer(100 * channels);
+    for (const std::int64_t frame : {length, length - 1, length - 50}) {
+        decoder->seek(frame);
+        QCOMPARE_LE(static_cast<std::int64_t>(decoder->read(buffer.data(), 100)), length - frame);
+    }
     decoder->seek(0);
     QCOMPARE(decodeAll(*decoder).size(), decoded.size());
 }

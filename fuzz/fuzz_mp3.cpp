@@ -1,0 +1,10 @@
+// MPEG audio through mci::Mpg123Decoder: the input is the file.
+#include "DecoderDrive.h"
+#include "mci/Mpg123Decoder.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    fuzz::driveDecoder([](int fd) { return std::make_unique<mci::Mpg123Decoder>(fd, "fuzz-input.mp3"); }, data,
+                       size);
+    return 0;
+}
