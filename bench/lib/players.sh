@@ -1,0 +1,175 @@
+# How bench/compare starts, pauses, stops and ends each player (sourced by it, after probes.sh).
+# Tembrolo is driven as a person would drive it, through its menu and its file dialog; the peers get the file on
+# their command line, as a person would type it, each the way it plays audio alone:
+#   mpg123 -q FILE
+#   mpv FILE                           (no video, no window for an audio file)
+#   ffplay -nodisp -autoexit FILE      (no window: without -nodisp it draws a waveform)
+#   audacious FILE                     (its default GTK interface, on a private D-Bus session bus)
+# Needs $probes, $work, $TEMBROLO and $AUDACIOUS_BUS (the bus's address).
+#
+# player_start NAME FILE [controllable] starts one and waits for its first sound. It sets
+#   PLAYER_PID      the process
+#   PLAYER_EXEC     stamp of the exec
+#   PLAYER_PAINTED  stamp of its main window's first paint (empty without a window)
+#   PLAYER_CONFIRM  stamp of the Return that confirmed the file dialog (Tembrolo only)
+#   PLAYER_SOUND    stamp of the first sound at the sink
+# "controllable" starts mpg123 and mpv so that they can be paused (mpg123's remote mode, mpv's IPC socket).
+
+ALL_PLAYERS=(tembrolo mpg123 mpv ffplay audacious)
+
+player_label() {
+    case $1 in
+    tembrolo) echo Tembrolo ;;
+    audacious) echo Audacious ;;
+    *) echo "$1" ;;
+    esac
+}
+
+player_installed() {
+    case $1 in
+    tembrolo) [[ -x $TEMBROLO ]] ;;
+    *) command -v "$1" >/dev/null ;;
+    esac
+}
+
+# Whether the player can play the file: the mpg123 program plays MPEG audio only.
+player_plays() {
+    [[ $1 != mpg123 || $2 == *.mp3 ]]
+}
+
+# Where the Операции menu is, and the media bar's Pause button, in the main window's coordinates: the layout puts
+# the bar of nine 28-pixel buttons at 40,48 under the 16-pixel menu bar.
+TEMBROLO_MENU=(30 10)
+TEMBROLO_PAUSE=(82 79)
+
+player_start() {
+    local name=$1 file=$2 controllable=${3:-}
+    PLAYER_PAINTED= PLAYER_CONFIRM=
+    local stamp="$work/exec.stamp" log="$work/$name.log"
+    case $name in
+    tembrolo)
+        start_stamped "$stamp" "$log" "$TEMBROLO"
+        PLAYER_PID=$STAMPED_PID
+        tembrolo_open "$file"
+        ;;
+    mpg123)
+        if [[ -n $controllable ]]; then
+            rm -f "$work/mpg123.fifo"
+            start_stamped "$stamp" "$log" mpg123 -R --fifo "$work/mpg123.fifo"
+            PLAYER_PID=$STAMPED_PID
+            wait_for_fifo "$work/mpg123.fifo"
+            # SILENCE: no frame-by-frame progress lines on stdout while it plays.
+            printf 'SILENCE\nLOAD %s\n' "$file" >"$work/mpg123.fifo"
+        else
+            start_stamped "$stamp" "$log" mpg123 -q "$file"
+            PLAYER_PID=$STAMPED_PID
+        fi
+        ;;
+    mpv)
+        if [[ -n $controllable ]]; then
+            start_stamped "$stamp" "$log" mpv --input-ipc-server="$work/mpv.socket" "$file"
+        else
+            start_stamped "$stamp" "$log" mpv "$file"
+        fi
+        PLAYER_PID=$STAMPED_PID
+        ;;
+    ffplay)
+        start_stamped "$stamp" "$log" ffplay -nodisp -autoexit -loglevel error "$file"
+        PLAYER_PID=$STAMPED_PID
+        ;;
+    audacious)
+        DBUS_SESSION_BUS_ADDRESS=$AUDACIOUS_BUS start_stamped "$stamp" "$log" audacious "$file"
+        PLAYER_PID=$STAMPED_PID
+        ;;
+    esac
+    PLAYER_EXEC=$(<"$stamp")
+    local since=${PLAYER_CONFIRM:-$PLAYER_EXEC}
+    PLAYER_SOUND=$(wait_sound_after "$since" 20) || fail "no sound from $name playing $file within 20 s: $(tail -n 3 "$log")"
+    if [[ $name == audacious ]]; then
+        local painted
+        painted=$(wait_painted_window 10 "$PLAYER_PID") || fail "Audacious painted no window within 10 s"
+        PLAYER_PAINTED=${painted% *}
+    fi
+}
+
+wait_for_fifo() {
+    local tries=250
+    until [[ -p $1 ]]; do
+        ((tries-- > 0)) || fail "mpg123 made no command FIFO $1: $(cat "$work/mpg123.log")"
+        sleep 0.02
+    done
+}
+
+# Операции → Открыть, the path typed into the dialog, Return: sets PLAYER_PAINTED and PLAYER_CONFIRM.
+tembrolo_open() {
+    local file=$1 painted main dialog try
+    painted=$(wait_painted_window 10 "$PLAYER_PID") || fail "Tembrolo painted no window within 10 s"
+    PLAYER_PAINTED=${painted% *}
+    main=$((${painted#* }))
+    xdotool windowactivate --sync "$main" >/dev/null 2>&1 || xdotool windowfocus --sync "$main"
+    tembrolo_menu "$main" 1
+    painted=$(wait_painted_window 10 "$PLAYER_PID" "$(printf '0x%x' "$main")") ||
+        fail "Tembrolo's file dialog did not appear within 10 s"
+    dialog=$((${painted#* }))
+    for ((try = 0; try < 250; try++)); do
+        [[ $(xdotool getactivewindow 2>/dev/null) == "$dialog" ]] && break
+        sleep 0.02
+    done
+    xdotool type --delay 2 -- "$file"
+    # The completer's popup may take the first Return: the one that counts is the one the dialog closed on.
+    for try in 1 2 3; do
+        PLAYER_CONFIRM=$("$probes/press_return")
+        wait_sound_after "$PLAYER_CONFIRM" 2 >/dev/null && return 0
+        xwininfo -id "$dialog" 2>/dev/null | grep -q 'IsViewable' || return 0
+    done
+    fail "Tembrolo's file dialog stays open after Return"
+}
+
+# An item of the Операции menu by its place: 1 Открыть, 2 Остановить, 3 Выход.
+tembrolo_menu() {
+    local main=$1 place=$2 keys=()
+    xdotool mousemove --window "$main" "${TEMBROLO_MENU[@]}" click 1
+    for (( ; place > 0; place--)); do keys+=(Down); done
+    xdotool key --delay 60 "${keys[@]}" Return
+}
+
+tembrolo_main_window() {
+    local painted
+    painted=$(painted_window "$PLAYER_PID")
+    echo $((${painted#* }))
+}
+
+# Whether the player can be paused, and stopped while it keeps running, from outside.
+player_can_pause() { [[ $1 != ffplay ]]; }
+player_can_stop() { [[ $1 == tembrolo || $1 == mpg123 || $1 == audacious ]]; }
+
+# Pauses a player started "controllable"; the sink falls silent.
+player_pause() {
+    case $1 in
+    tembrolo) xdotool mousemove --window "$(tembrolo_main_window)" "${TEMBROLO_PAUSE[@]}" click 1 ;;
+    mpg123) echo PAUSE >"$work/mpg123.fifo" ;;
+    mpv) "$probes/unix_send" "$work/mpv.socket" '{"command":["set_property","pause",true]}' >/dev/null ;;
+    audacious) DBUS_SESSION_BUS_ADDRESS=$AUDACIOUS_BUS audtool playback-pause ;;
+    esac
+    wait_sink_quiet 5 || fail "$1 still sounds 5 s after it was paused"
+}
+
+player_stop() {
+    case $1 in
+    tembrolo) tembrolo_menu "$(tembrolo_main_window)" 2 ;;
+    mpg123) echo STOP >"$work/mpg123.fifo" ;;
+    audacious) DBUS_SESSION_BUS_ADDRESS=$AUDACIOUS_BUS audtool playback-stop ;;
+    esac
+}
+
+# Ends the player and waits for the sink to fall silent.
+player_end() {
+    local tries=250
+    kill "$PLAYER_PID" 2>/dev/null || true
+    while kill -0 "$PLAYER_PID" 2>/dev/null && ((tries-- > 0)); do sleep 0.02; done
+    kill -KILL "$PLAYER_PID" 2>/dev/null || true
+    wait "$PLAYER_PID" 2>/dev/null || true
+    # A key sent to a window that closed can leave Alt held down.
+    xdotool keyup alt 2>/dev/null || true
+    wait_sink_quiet 5 || fail "the sink still sounds 5 s after $1 ended"
+}

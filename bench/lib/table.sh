@@ -1,0 +1,75 @@
+# The comparison's figures and their table (sourced by bench/compare).
+# Figures are lines "KEY PLAYER VALUE" in $results; the table shows, for each row, the median and the range of
+# each player's figures and each peer's median as a multiple of Tembrolo's.
+
+record() {  # KEY PLAYER VALUE
+    echo "$1 $2 $3" >>"$results"
+}
+
+# "median min max n" of one player's figures for a key, or nothing: stats KEY PLAYER
+stats() {
+    awk -v key="$1" -v player="$2" '$1 == key && $2 == player { print $3 }' "$results" | sort -g |
+        awk '{ v[NR] = $1 } END {
+            if (NR == 0) exit
+            median = NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2
+            print median, v[1], v[NR], NR }'
+}
+
+# One cell: "median (min–max)", and "×ratio" to Tembrolo's median when both exist: cell KEY PLAYER TEMBROLO-KEY
+cell() {
+    local key=$1 player=$2 ours=$3 mine theirs
+    mine=$(stats "$key" "$player")
+    [[ -n $mine ]] || { printf '—'; return; }
+    theirs=$(stats "$ours" tembrolo)
+    awk -v mine="$mine" -v theirs="$theirs" -v peer="$([[ $player != tembrolo ]] && echo 1)" 'BEGIN {
+        split(mine, m, " ")
+        fmt = m[1] >= 100 ? "%.0f" : m[1] >= 10 ? "%.1f" : "%.2f"
+        out = sprintf(fmt, m[1])
+        if (m[4] > 1) out = out sprintf(" (" fmt "–" fmt ")", m[2], m[3])
+        split(theirs, t, " ")
+        if (peer && t[1] > 0) out = out sprintf(" ×%.1f", m[1] / t[1])
+        printf "%s", out }'
+}
+
+# A row: row LABEL TEMBROLO-KEY PEER-KEY (a key of "-" leaves those cells empty)
+row() {
+    local label=$1 ours=$2 theirs=$3 player
+    printf '| %s |' "$label"
+    for player in "${players[@]}"; do
+        if [[ $player == tembrolo ]]; then
+            [[ $ours == - ]] && printf ' — |' || printf ' %s |' "$(cell "$ours" tembrolo "$ours")"
+        else
+            [[ $theirs == - ]] && printf ' — |' || printf ' %s |' "$(cell "$theirs" "$player" "$ours")"
+        fi
+    done
+    echo
+}
+
+print_table() {
+    local player file
+    printf '| measure |'
+    for player in "${players[@]}"; do printf ' %s |' "$(player_label "$player")"; done
+    printf '\n|---|'
+    for player in "${players[@]}"; do printf -- '---|'; done
+    echo
+    row "exec → main window painted (ms)" startup startup
+    row "exec → window painted, a bare Qt Widgets window with one label: Qt's floor (ms)" startup.bare_qt -
+    row "exec → window painted + confirm → sound (Tembrolo); exec → sound, file on the command line (peers) (ms)" \
+        startup_sound exec_sound
+    row "confirm in the dialog → sound (Tembrolo); exec → sound (peers) (ms)" confirm_sound exec_sound
+    row "exec → sound through menu and dialog, xdotool typing the path (ms)" dialog_sound -
+    row "CPU while playing, own (s per minute)" cpu.play cpu.play
+    row "CPU while playing, sound server (s per minute)" server.play server.play
+    row "wake-ups while playing (per s)" wake.play wake.play
+    row "CPU while paused (s per minute)" cpu.pause cpu.pause
+    row "wake-ups while paused (per s)" wake.pause wake.pause
+    row "wake-ups while stopped (per s)" wake.stop wake.stop
+    row "peak RSS while playing (MB)" rss.play rss.play
+    for file in "${growth_files[@]}"; do
+        row "$(growth_label "$file"): confirm → sound (Tembrolo); exec → sound (peers) (ms)" \
+            "confirm_sound.$file" "exec_sound.$file"
+    done
+    for file in "${growth_files[@]}"; do
+        row "$(growth_label "$file"): peak RSS after 3 s of playing (MB)" "rss.$file" "rss.$file"
+    done
+}
