@@ -1,6 +1,6 @@
 # The benchmarks' audio files, made once into $fixtures (sourced by bench/run and bench/soak/run with
 # $build set): up to an hour of VBR MP3 and a 1 GB WAV.
-fixtures="$build/fixtures"
+fixtures="$build/bench-fixtures"  # not the tests' fixtures folder, which make_fixtures replaces
 mkdir -p "$fixtures"
 make_fixture() {  # NAME COMMAND...: runs COMMAND only when NAME is missing
     local name="$1"
