@@ -6,18 +6,23 @@
 namespace mci::ErrorText {
 namespace {
 
-std::string quotedName(std::string_view path)
+// The path's last component.
+std::string_view fileName(std::string_view path)
 {
     const auto slash = path.find_last_of('/');
-    const auto name = slash == std::string_view::npos ? path : path.substr(slash + 1);
+    return slash == std::string_view::npos ? path : path.substr(slash + 1);
+}
+
+std::string quotedName(std::string_view path)
+{
+    const auto name = fileName(path);
     return "«" + std::string(name.empty() ? path : name) + "»";
 }
 
 // "MP3" for "song.mp3": the type the file claims by its name.
 std::string claimedType(std::string_view path)
 {
-    const auto slash = path.find_last_of('/');
-    const auto name = slash == std::string_view::npos ? path : path.substr(slash + 1);
+    const auto name = fileName(path);
     const auto dot = name.find_last_of('.');
     if (dot == std::string_view::npos || dot + 1 == name.size())
         return {};
