@@ -43,7 +43,7 @@ void TApplication::Initialize()
     vcl::installQtTranslations();
     installFontSubstitutes();
     if (QFile::exists(iconResource))
-        QApplication::setWindowIcon(vcl::pixelArtIcon(QImage(iconResource)));
+        QApplication::setWindowIcon(vcl::pixelArtIcon(QImage(iconResource, "XPM")));  // no probing of image plugins
 }
 
 void TApplication::adopt(TForm& form)
