@@ -2,18 +2,13 @@
 // the checked one, and only then; the check stays after the box has closed.
 #include "MainUnit.h"
 #include "ModalAnswer.h"
+#include "RadioClick.h"
 #include "vcl/TApplication.h"
 
 #include <QRegularExpression>
 #include <QTest>
 
 namespace {
-
-// A radio button reacts to the mouse on its indicator and its text only, not on the rest of its width.
-void clickIndicator(QRadioButton* button)
-{
-    QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(6, button->height() / 2));
-}
 
 // The addresses are placeholders under the reserved example.org domain: they belong to nobody.
 const QString placeholderUrl = QStringLiteral("^https://([a-z0-9-]+\\.)*example\\.org/\\S*$");

@@ -2,6 +2,7 @@
 // Справка showing it and bringing it to the front, OK and the close box hiding it, and what lasts in between.
 #include "MainUnit.h"
 #include "ModalAnswer.h"
+#include "RadioClick.h"
 #include "Unit2.h"
 #include "vcl/TApplication.h"
 
@@ -22,12 +23,6 @@ void typeText(QWidget* widget, const QString& text)
     for (const QChar character : text)
         QTest::sendKeyEvent(QTest::Click, widget, static_cast<Qt::Key>(character.toUpper().unicode()),
                             QString(character), Qt::NoModifier);
-}
-
-// A radio button reacts to the mouse on its indicator and its text only, not on the rest of its width.
-void clickIndicator(QRadioButton* button)
-{
-    QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(6, button->height() / 2));
 }
 
 int visibleHelpWindows()

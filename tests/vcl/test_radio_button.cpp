@@ -1,5 +1,6 @@
 // TRadioButton: its click handler runs only when the user makes it the checked one, and the checked button
 // is the group's only Tab stop (none while none is checked; the group box is never one).
+#include "RadioClick.h"
 #include "forms/TRadioForm.h"
 #include "vcl/TApplication.h"
 
@@ -8,12 +9,6 @@
 #include <memory>
 
 namespace {
-
-// A radio button reacts to the mouse on its indicator and its text only, not on the rest of its width.
-void clickIndicator(QRadioButton* button)
-{
-    QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(6, button->height() / 2));
-}
 
 QStringList names(const QList<QWidget*>& widgets)
 {
