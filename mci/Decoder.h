@@ -15,7 +15,8 @@ public:
     virtual ~Decoder() = default;
 
     virtual AudioFormat format() const = 0;
-    // Exact where the format carries it; for MP3 after a full scan of the file.
+    // Exact where the format carries it; for MP3 from its Info tag or a full scan. A stream damaged inside may end
+    // before it.
     virtual std::int64_t lengthFrames() const = 0;
     // Fills up to `frames` frames; fewer only at the end of the stream, or where a damaged stream breaks off.
     virtual std::size_t read(float* interleaved, std::size_t frames) = 0;

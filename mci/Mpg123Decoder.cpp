@@ -2,12 +2,14 @@
 
 #include "DeviceError.h"
 #include "ErrorText.h"
+#include "Mp3InfoTag.h"
 
 #include <mpg123.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -47,8 +49,10 @@ Mpg123Decoder::Mpg123Decoder(int fd, std::string path) : path_(std::move(path)),
         failDamaged();
     format_ = {static_cast<int>(rate), channels};
 
-    // Without the scan a VBR file with no Xing header reports its length from the first frame's bitrate.
-    if (mpg123_scan(h) != MPG123_OK)
+    // A Xing or Info tag gives the exact length at once; it is believed only where the file holds all the bytes
+    // the tag records, which a truncated file does not. Otherwise the whole file is read for the length: without
+    // the scan a VBR file with no tag reports its length from the first frame's bitrate.
+    if (!infoTagCoversFile() && mpg123_scan(h) != MPG123_OK)
         failDamaged();
     length_ = mpg123_length(h);
     if (length_ <= 0)
@@ -82,10 +86,23 @@ std::size_t Mpg123Decoder::read(float* interleaved, std::size_t frames)
 void Mpg123Decoder::seek(std::int64_t frame)
 {
     frame = std::clamp<std::int64_t>(frame, 0, length_);
+    if (frame == length_) {
+        // Nothing to read there; libmpg123 would walk every frame not yet indexed to reach the end.
+        position_ = length_;
+        ended_ = true;
+        return;
+    }
     if (mpg123_seek(handle_.get(), static_cast<off_t>(frame), SEEK_SET) < 0)
         failDamaged();
     position_ = frame;
     ended_ = false;
+}
+
+bool Mpg123Decoder::infoTagCoversFile() const
+{
+    struct stat status {};
+    const auto streamEnd = infoTagStreamEnd(fd_.get());
+    return streamEnd && ::fstat(fd_.get(), &status) == 0 && *streamEnd <= status.st_size;
 }
 
 void Mpg123Decoder::failDamaged() const { throw DeviceError(ErrorText::damaged(path_)); }

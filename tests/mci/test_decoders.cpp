@@ -298,22 +298,27 @@ void TestDecoders::seeksAreSampleExact()
 void TestDecoders::damagedMp3PlaysUpToTheDamage_data()
 {
     QTest::addColumn<QString>("file");
-    QTest::newRow("first half only") << "truncated.mp3";
-    QTest::newRow("3 kB of junk at a third") << "damaged-mid.mp3";
+    QTest::addColumn<bool>("lengthKnownAtOpen");
+    // The Info tag records more bytes than the file holds, so the file is scanned for its length.
+    QTest::newRow("first half only") << "truncated.mp3" << true;
+    // The size is intact, so the tag's length is believed: only reading up to the damage can find it.
+    QTest::newRow("3 kB of junk at a third") << "damaged-mid.mp3" << false;
 }
 
 void TestDecoders::damagedMp3PlaysUpToTheDamage()
 {
     QFETCH(QString, file);
+    QFETCH(bool, lengthKnownAtOpen);
 
     const auto intact = decodeAll(*open(QStringLiteral("mp3-cbr.mp3")));
+    const auto intactFrames = static_cast<std::int64_t>(intact.size() / 2);
     const auto decoder = open(file);
-    const std::int64_t length = decoder->lengthFrames();
-    QCOMPARE_GT(length, 0);
-    QCOMPARE_LT(length, static_cast<std::int64_t>(intact.size() / 2));
-
+    const std::int64_t announced = decoder->lengthFrames();
     const auto decoded = decodeAll(*decoder);
-    QCOMPARE(static_cast<std::int64_t>(decoded.size() / 2), length);
+    const auto length = static_cast<std::int64_t>(decoded.size() / 2);
+    QCOMPARE_GT(length, 0);
+    QCOMPARE_LT(length, intactFrames);
+    QCOMPARE(announced, lengthKnownAtOpen ? length : intactFrames);
     float frame[2];
     QCOMPARE(decoder->read(frame, 1), std::size_t{0});
     QCOMPARE(decoder->read(frame, 1), std::size_t{0});
