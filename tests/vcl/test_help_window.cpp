@@ -131,6 +131,7 @@ private slots:
     {
         QFETCH(int, line);
         QFETCH(QString, text);
+        QVERIFY(showHelp());
         QCOMPARE(Form2->Memo1->blockCount(), 6);
         QCOMPARE(Form2->Memo1->document()->findBlockByNumber(line).text(), text);
     }

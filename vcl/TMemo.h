@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QPlainTextEdit>
+
+// A multi-line text box whose text, given as Lines, is laid out when the box is first shown: a window that is
+// created hidden and may never be opened should not pay for shaping its text at start-up.
+class TMemo : public QPlainTextEdit {
+    Q_OBJECT
+public:
+    explicit TMemo(QWidget* parent = nullptr);
+
+    // Replaces the text; before the first show it is only kept.
+    void setLines(const QString& lines);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    QString pendingLines_;
+    bool shown_ = false;
+};
