@@ -116,6 +116,9 @@ tembrolo_open() {
         sleep 0.02
     done
     xdotool type --delay 2 -- "$file"
+    # A person's pause before Return: the dialog first catches up with the typed letters (each one updates its
+    # completer), which the confirmation → sound figure is not about.
+    sleep 0.3
     # The completer's popup may take the first Return: the one that counts is the one the dialog closed on.
     for try in 1 2 3; do
         PLAYER_CONFIRM=$("$probes/press_return")
