@@ -10,7 +10,8 @@ struct mpg123_handle_struct;
 namespace mci {
 
 // MP3 (and the other MPEG audio layers) over libmpg123: gapless, sample-exact seeks, the exact length from the
-// Info tag or else from a full scan. A file damaged inside, with its size intact, ends before that length. The whole first frame is decoded at open, so a file that holds no MPEG audio fails there.
+// Info tag or else from a full scan. A file damaged inside, with its size intact, ends before that length.
+// The whole first frame is decoded at open, so a file that holds no MPEG audio fails there.
 class Mpg123Decoder final : public Decoder {
 public:
     // Takes ownership of `fd`, also when it throws. `path` only names the file in error texts.
