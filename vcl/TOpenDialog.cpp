@@ -4,7 +4,6 @@
 
 #include <QEvent>
 #include <QFileDialog>
-#include <QScopeGuard>
 
 namespace {
 
@@ -35,32 +34,30 @@ TOpenDialog::TOpenDialog(QWidget* parent)
 
 bool TOpenDialog::Execute()
 {
-    // Deleted once the caller has acted on the choice: going, the dialog writes its settings to disk (with a sync)
-    // and stops its file-system threads, which would otherwise delay the sound of the file just chosen.
-    auto* dialog = new QFileDialog(window());
-    const auto deleteLater = qScopeGuard([dialog] { dialog->deleteLater(); });
-    dialog->setAcceptMode(QFileDialog::AcceptOpen);
-    dialog->setFileMode(QFileDialog::AnyFile);
+    QFileDialog dialog(window());
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::AnyFile);
     // Qt's own dialog names itself; the desktop's (a GTK or portal platform theme) shows only the title it is given.
-    dialog->setWindowTitle(QFileDialog::tr("Open"));
+    dialog.setWindowTitle(QFileDialog::tr("Open"));
     // The file-type list shows the names alone, the patterns stay behind them.
-    dialog->setOption(QFileDialog::HideNameFilterDetails);
+    dialog.setOption(QFileDialog::HideNameFilterDetails);
     const QStringList nameFilters = vcl::nameFiltersFromFilter(filter_);
     if (!nameFilters.isEmpty()) {
-        dialog->setNameFilters(nameFilters);
-        dialog->selectNameFilter(nameFilters.value(filterIndex_ - 1, nameFilters.front()));
+        dialog.setNameFilters(nameFilters);
+        dialog.selectNameFilter(nameFilters.value(filterIndex_ - 1, nameFilters.front()));
     }
     if (!fileName_.isEmpty())
-        dialog->selectFile(fileName_);
+        dialog.selectFile(fileName_);
+    KeepFirstSize keepFirstSize;
     if (options_.testFlag(ofEnableSizing))
-        dialog->setSizeGripEnabled(true);
+        dialog.setSizeGripEnabled(true);
     else
-        dialog->installEventFilter(new KeepFirstSize(dialog));
+        dialog.installEventFilter(&keepFirstSize);
 
-    if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty())
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return false;
-    fileName_ = dialog->selectedFiles().front();
-    if (const int chosenType = vcl::filterIndexOf(nameFilters, dialog->selectedNameFilter()); chosenType > 0)
+    fileName_ = dialog.selectedFiles().front();
+    if (const int chosenType = vcl::filterIndexOf(nameFilters, dialog.selectedNameFilter()); chosenType > 0)
         filterIndex_ = chosenType;
     return true;
 }
