@@ -118,6 +118,8 @@ e2e_program_windows() {
     xdotool search --onlyvisible --pid "$E2E_PROGRAM_PID" 2>/dev/null || true
 }
 
+e2e_more_windows_than() { (($(e2e_program_windows | wc -l) > $1)); }
+
 # Prints the id of the program's visible window named exactly `title`: e2e_find_window TITLE SECONDS
 e2e_find_window() {
     local title=$1 seconds=$2 id
@@ -218,9 +220,12 @@ E2E_MENU_Y=10
 
 # An item of the Операции menu by its place in the drop-down: 1 Открыть, 2 Остановить, 3 Выход.
 e2e_choose_operation() {
-    local main=$1 place=$2 keys=()
+    local main=$1 place=$2 keys=() windows
     e2e_focus "$main"
+    windows=$(e2e_program_windows | wc -l)
     e2e_click "$main" "$E2E_MENU_X" "$E2E_MENU_Y"
+    # Keys sent before the drop-down is up would go to the main window: a loaded machine can be slow to map it.
+    e2e_poll 5 e2e_more_windows_than "$windows" || e2e_fail "the Операции menu did not drop down"
     for ((; place > 0; place--)); do keys+=(Down); done
     e2e_keys "${keys[@]}" Return
 }
