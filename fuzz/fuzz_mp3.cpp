@@ -4,7 +4,10 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    fuzz::driveDecoder([](int fd) { return std::make_unique<mci::Mpg123Decoder>(fd, "fuzz-input.mp3"); }, data,
-                       size);
+    fuzz::driveDecoder(
+        [size](int fd) {
+            return std::make_unique<mci::Mpg123Decoder>(fd, "fuzz-input.mp3", static_cast<std::int64_t>(size));
+        },
+        data, size);
     return 0;
 }

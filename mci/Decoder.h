@@ -17,11 +17,23 @@ public:
     virtual AudioFormat format() const = 0;
     // Exact where the format carries it; for MP3 from its Info tag or a full scan. A stream damaged inside may end
     // before it.
-    virtual std::int64_t lengthFrames() const = 0;
-    // Fills up to `frames` frames; fewer only at the end of the stream, or where a damaged stream breaks off.
-    virtual std::size_t read(float* interleaved, std::size_t frames) = 0;
-    // Sample-exact; `frame` is within [0, lengthFrames()].
-    virtual void seek(std::int64_t frame) = 0;
+    std::int64_t lengthFrames() const { return length_; }
+    // Fills up to `frames` frames, never past the length; fewer only at the end of the stream, or where a damaged
+    // stream breaks off.
+    std::size_t read(float* interleaved, std::size_t frames);
+    // Sample-exact; `frame` is clamped to [0, lengthFrames()].
+    void seek(std::int64_t frame);
+
+protected:
+    void setLength(std::int64_t frames) { length_ = frames; }
+
+private:
+    // What each decoder does: `frames` is at least 1 and within the length; `frame` is before the end.
+    virtual std::size_t readFrames(float* interleaved, std::size_t frames) = 0;
+    virtual void seekTo(std::int64_t frame) = 0;
+
+    std::int64_t length_ = 0;
+    std::int64_t position_ = 0;
 };
 
 // Opens `path` with the decoder its extension calls for (".mp3" → libmpg123; ".wav", ".wave", ".flac",

@@ -6,10 +6,8 @@
 
 #include <mpg123.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdio>
-#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -19,7 +17,7 @@ Mpg123Decoder::OwnedFd::~OwnedFd() { ::close(fd_); }
 
 void Mpg123Decoder::HandleDeleter::operator()(mpg123_handle_struct* handle) const noexcept { mpg123_delete(handle); }
 
-Mpg123Decoder::Mpg123Decoder(int fd, std::string path) : path_(std::move(path)), fd_(fd)
+Mpg123Decoder::Mpg123Decoder(int fd, std::string path, std::int64_t fileBytes) : path_(std::move(path)), fd_(fd)
 {
     handle_.reset(mpg123_new(nullptr, nullptr));
     if (!handle_)
@@ -52,11 +50,14 @@ Mpg123Decoder::Mpg123Decoder(int fd, std::string path) : path_(std::move(path)),
     // A Xing or Info tag gives the exact length at once; it is believed only where the file holds all the bytes
     // the tag records, which a truncated file does not. Otherwise the whole file is read for the length: without
     // the scan a VBR file with no tag reports its length from the first frame's bitrate.
-    if (!infoTagCoversFile() && mpg123_scan(h) != MPG123_OK)
+    const auto tagStreamEnd = infoTagStreamEnd(fd_.get());
+    const bool tagCoversFile = tagStreamEnd && *tagStreamEnd <= fileBytes;
+    if (!tagCoversFile && mpg123_scan(h) != MPG123_OK)
         failDamaged();
-    length_ = mpg123_length(h);
-    if (length_ <= 0)
+    const off_t length = mpg123_length(h);
+    if (length <= 0)
         failDamaged();
+    setLength(length);
 
     constexpr std::size_t longestMpegFrame = 1152;  // samples: at least one whole frame is decoded here
     std::vector<float> firstFrame(longestMpegFrame * channels);
@@ -65,10 +66,8 @@ Mpg123Decoder::Mpg123Decoder(int fd, std::string path) : path_(std::move(path)),
     seek(0);
 }
 
-std::size_t Mpg123Decoder::read(float* interleaved, std::size_t frames)
+std::size_t Mpg123Decoder::readFrames(float* interleaved, std::size_t frames)
 {
-    const auto left = static_cast<std::size_t>(length_ - position_);
-    frames = std::min(frames, left);
     const std::size_t frameBytes = sizeof(float) * format_.channels;
     std::size_t filled = 0;
     while (filled < frames && !ended_) {
@@ -79,30 +78,14 @@ std::size_t Mpg123Decoder::read(float* interleaved, std::size_t frames)
         if (result != MPG123_OK)
             ended_ = true;  // MPG123_DONE, or the error where a damaged stream breaks off
     }
-    position_ += static_cast<std::int64_t>(filled);
     return filled;
 }
 
-void Mpg123Decoder::seek(std::int64_t frame)
+void Mpg123Decoder::seekTo(std::int64_t frame)
 {
-    frame = std::clamp<std::int64_t>(frame, 0, length_);
-    if (frame == length_) {
-        // Nothing to read there; libmpg123 would walk every frame not yet indexed to reach the end.
-        position_ = length_;
-        ended_ = true;
-        return;
-    }
     if (mpg123_seek(handle_.get(), static_cast<off_t>(frame), SEEK_SET) < 0)
         failDamaged();
-    position_ = frame;
     ended_ = false;
-}
-
-bool Mpg123Decoder::infoTagCoversFile() const
-{
-    struct stat status {};
-    const auto streamEnd = infoTagStreamEnd(fd_.get());
-    return streamEnd && ::fstat(fd_.get(), &status) == 0 && *streamEnd <= status.st_size;
 }
 
 void Mpg123Decoder::failDamaged() const { throw DeviceError(ErrorText::damaged(path_)); }

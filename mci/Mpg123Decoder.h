@@ -14,13 +14,11 @@ namespace mci {
 // The whole first frame is decoded at open, so a file that holds no MPEG audio fails there.
 class Mpg123Decoder final : public Decoder {
 public:
-    // Takes ownership of `fd`, also when it throws. `path` only names the file in error texts.
-    Mpg123Decoder(int fd, std::string path);
+    // Takes ownership of `fd`, also when it throws. `path` only names the file in error texts; `fileBytes` is the
+    // file's size, which an Info tag is checked against.
+    Mpg123Decoder(int fd, std::string path, std::int64_t fileBytes);
 
     AudioFormat format() const override { return format_; }
-    std::int64_t lengthFrames() const override { return length_; }
-    std::size_t read(float* interleaved, std::size_t frames) override;
-    void seek(std::int64_t frame) override;
 
 private:
     // libmpg123 reads from the descriptor but never closes it.
@@ -39,15 +37,14 @@ private:
         void operator()(mpg123_handle_struct* handle) const noexcept;
     };
 
-    bool infoTagCoversFile() const;
+    std::size_t readFrames(float* interleaved, std::size_t frames) override;
+    void seekTo(std::int64_t frame) override;
     [[noreturn]] void failDamaged() const;
 
     std::string path_;
     OwnedFd fd_;  // declared before the handle: it is closed after the handle is gone
     std::unique_ptr<mpg123_handle_struct, HandleDeleter> handle_;
     AudioFormat format_;
-    std::int64_t length_ = 0;
-    std::int64_t position_ = 0;
     // Set where the stream ended or broke off; what lies behind a break is not played.
     bool ended_ = false;
 };

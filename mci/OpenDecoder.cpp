@@ -98,7 +98,7 @@ std::unique_ptr<Decoder> openDecoder(const std::string& path)
 
     if (type->container)
         return std::make_unique<SndfileDecoder>(fd, path, *type->container);
-    return std::make_unique<Mpg123Decoder>(fd, path);
+    return std::make_unique<Mpg123Decoder>(fd, path, status.st_size);
 }
 
 }  // namespace mci

@@ -5,7 +5,6 @@
 
 #include <sndfile.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <vector>
@@ -57,7 +56,7 @@ SndfileDecoder::SndfileDecoder(int fd, std::string path, Container container) : 
     if (!holds(container, info.format) || info.channels < 1 || info.samplerate < 1 || info.frames <= 0)
         throw DeviceError(ErrorText::damaged(path_));
     format_ = {info.samplerate, info.channels};
-    length_ = info.frames;
+    setLength(info.frames);
     // libsndfile 1.2's Vorbis seek is exact from the start (bar the last few packets of a long stream), but a
     // seek from where reading left off often lands off by up to a block: it must start over.
     rewindBeforeSeek_ = (info.format & SF_FORMAT_SUBMASK) == SF_FORMAT_VORBIS;
@@ -69,39 +68,28 @@ SndfileDecoder::SndfileDecoder(int fd, std::string path, Container container) : 
         throw DeviceError(ErrorText::damaged(path_));
     // libsndfile's SF_COUNT_MAX means "length not known": a FLAC stream encoded to a pipe, an Ogg stream whose
     // last page is damaged. Decoding it once finds the length that playback will reach.
-    if (length_ == SF_COUNT_MAX) {
+    if (info.frames == SF_COUNT_MAX) {
         seek(0);
-        length_ = 0;
+        std::int64_t counted = 0;
         for (sf_count_t got; (got = sf_readf_float(file_.get(), probe.data(), probeFrames)) > 0;)
-            length_ += got;
+            counted += got;
+        setLength(counted);
     }
     seek(0);
 }
 
-std::size_t SndfileDecoder::read(float* interleaved, std::size_t frames)
+std::size_t SndfileDecoder::readFrames(float* interleaved, std::size_t frames)
 {
-    // Never past the length: libsndfile does not know a counted one, and a seek in a damaged Vorbis stream can
-    // land short of its target, leaving more audio before the end than the length allows.
-    frames = std::min(frames, static_cast<std::size_t>(length_ - position_));
     const sf_count_t got = sf_readf_float(file_.get(), interleaved, static_cast<sf_count_t>(frames));
-    if (got <= 0)
-        return 0;
-    position_ += got;
-    return static_cast<std::size_t>(got);
+    return got > 0 ? static_cast<std::size_t>(got) : 0;
 }
 
-void SndfileDecoder::seek(std::int64_t frame)
+void SndfileDecoder::seekTo(std::int64_t frame)
 {
-    frame = std::clamp<std::int64_t>(frame, 0, length_);
-    // At the end nothing is read, so libsndfile need not move: libFLAC refuses a seek just past the last sample
-    // of a stream that did not tell its length, and then refuses every seek after it.
-    if (frame < length_) {
-        if (rewindBeforeSeek_ && frame != 0 && sf_seek(file_.get(), 0, SEEK_SET) < 0)
-            throw DeviceError(ErrorText::damaged(path_));
-        if (sf_seek(file_.get(), frame, SEEK_SET) < 0)
-            throw DeviceError(ErrorText::damaged(path_));
-    }
-    position_ = frame;
+    if (rewindBeforeSeek_ && frame != 0 && sf_seek(file_.get(), 0, SEEK_SET) < 0)
+        throw DeviceError(ErrorText::damaged(path_));
+    if (sf_seek(file_.get(), frame, SEEK_SET) < 0)
+        throw DeviceError(ErrorText::damaged(path_));
 }
 
 }  // namespace mci

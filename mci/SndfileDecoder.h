@@ -21,20 +21,18 @@ public:
     SndfileDecoder(int fd, std::string path, Container container);
 
     AudioFormat format() const override { return format_; }
-    std::int64_t lengthFrames() const override { return length_; }
-    std::size_t read(float* interleaved, std::size_t frames) override;
-    void seek(std::int64_t frame) override;
 
 private:
     struct FileCloser {
         void operator()(sf_private_tag* file) const noexcept;
     };
 
+    std::size_t readFrames(float* interleaved, std::size_t frames) override;
+    void seekTo(std::int64_t frame) override;
+
     std::string path_;
     std::unique_ptr<sf_private_tag, FileCloser> file_;
     AudioFormat format_;
-    std::int64_t length_ = 0;
-    std::int64_t position_ = 0;
     bool rewindBeforeSeek_ = false;
 };
 

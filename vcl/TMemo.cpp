@@ -4,18 +4,17 @@ TMemo::TMemo(QWidget* parent) : QPlainTextEdit(parent) {}
 
 void TMemo::setLines(const QString& lines)
 {
-    if (shown_)
-        setPlainText(lines);
+    if (linesBeforeFirstShow_)
+        linesBeforeFirstShow_ = lines;
     else
-        pendingLines_ = lines;
+        setPlainText(lines);
 }
 
 void TMemo::showEvent(QShowEvent* event)
 {
-    if (!shown_) {
-        shown_ = true;
-        setPlainText(pendingLines_);
-        pendingLines_.clear();
+    if (linesBeforeFirstShow_) {
+        setPlainText(*linesBeforeFirstShow_);
+        linesBeforeFirstShow_.reset();
     }
     QPlainTextEdit::showEvent(event);
 }

@@ -2,6 +2,8 @@
 
 #include <QPlainTextEdit>
 
+#include <optional>
+
 // A multi-line text box whose text, given as Lines, is laid out when the box is first shown: a window that is
 // created hidden and may never be opened should not pay for shaping its text at start-up.
 class TMemo : public QPlainTextEdit {
@@ -16,6 +18,5 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    QString pendingLines_;
-    bool shown_ = false;
+    std::optional<QString> linesBeforeFirstShow_{QString()};  // none once shown
 };

@@ -1,6 +1,7 @@
 // How the player looks on the user's desktop, run at a HiDPI scale of 2: the media bar's glyphs stand out on a
 // dark colour scheme and keep their classic colours on a light one, glyphs fall on whole device pixels, and the
 // window's icon is the pixel art scaled pixel-exactly rather than blurred up by the desktop.
+#include "PixelBlocks.h"
 #include "vcl/MediaBarButton.h"
 #include "vcl/MediaButton.h"
 #include "vcl/MediaGlyphs.h"
@@ -271,14 +272,8 @@ void TestDesktopLook::windowIconIsThePixelArtAtEachScale()
         QApplication::windowIcon().pixmap(QSize(32, 32), ratio).toImage().convertToFormat(QImage::Format_ARGB32);
     const int factor = int(ratio);
     QCOMPARE(icon.size(), art.size() * factor);
-    for (int y = 0; y < icon.height(); ++y)
-        for (int x = 0; x < icon.width(); ++x)
-            if (icon.pixel(x, y) != art.pixel(x / factor, y / factor))
-                QFAIL(qPrintable(QStringLiteral("icon pixel %1,%2 is not the art's pixel %3,%4")
-                                     .arg(x)
-                                     .arg(y)
-                                     .arg(x / factor)
-                                     .arg(y / factor)));
+    const QString outside = firstPixelOutsideItsBlock(icon, art, factor);
+    QVERIFY2(outside.isEmpty(), qPrintable(outside));
 }
 
 QTEST_MAIN(TestDesktopLook)

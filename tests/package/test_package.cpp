@@ -1,6 +1,8 @@
 // The Debian package as cpack builds it and dpkg -x unpacks it (build_package.sh): the files it installs, its
 // icons pixel by pixel, its menu entry, what lintian and the desktop's validators say of it, what it depends on,
 // and that every version it states is the project's.
+#include "PixelBlocks.h"
+
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
@@ -307,14 +309,8 @@ void TestPackage::iconIsTheArtScaledPixelExactly()
     const QImage icon = argb(QImage(installed(iconPath(side))));
     QCOMPARE(icon.size(), QSize(side, side));
     const int factor = side / source.width();
-    for (int y = 0; y < side; ++y)
-        for (int x = 0; x < side; ++x)
-            if (icon.pixel(x, y) != source.pixel(x / factor, y / factor))
-                QFAIL(qPrintable(QStringLiteral("pixel %1,%2 is not the art's pixel %3,%4")
-                                     .arg(x)
-                                     .arg(y)
-                                     .arg(x / factor)
-                                     .arg(y / factor)));
+    const QString outside = firstPixelOutsideItsBlock(icon, source, factor);
+    QVERIFY2(outside.isEmpty(), qPrintable(outside));
 }
 
 void TestPackage::dependsOnWhatItUses_data()

@@ -1,0 +1,30 @@
+#include "Decoder.h"
+
+#include <algorithm>
+
+namespace mci {
+
+std::size_t Decoder::read(float* interleaved, std::size_t frames)
+{
+    // Past the length lies nothing to play: behind a counted length libsndfile knows of no end, and a seek in a
+    // damaged Vorbis stream can land short of its target.
+    frames = std::min(frames, static_cast<std::size_t>(length_ - position_));
+    if (frames == 0)
+        return 0;
+    const std::size_t got = readFrames(interleaved, frames);
+    position_ += static_cast<std::int64_t>(got);
+    return got;
+}
+
+void Decoder::seek(std::int64_t frame)
+{
+    frame = std::clamp<std::int64_t>(frame, 0, length_);
+    // At the end nothing is left to read, so the library is not moved there: libmpg123 would walk every frame it
+    // has not indexed yet, and libFLAC refuses a seek just past the last sample of a stream that did not tell its
+    // length, and every seek after it.
+    if (frame < length_)
+        seekTo(frame);
+    position_ = frame;
+}
+
+}  // namespace mci
