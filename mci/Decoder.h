@@ -23,6 +23,9 @@ public:
     std::size_t read(float* interleaved, std::size_t frames);
     // Sample-exact; `frame` is clamped to [0, lengthFrames()].
     void seek(std::int64_t frame);
+    // False where the library cannot seek in the stream: then only seek(0) works, by reading it again from its
+    // start, and a seek anywhere else throws DeviceError.
+    virtual bool canSeek() const { return true; }
 
 protected:
     void setLength(std::int64_t frames) { length_ = frames; }
