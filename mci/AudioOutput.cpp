@@ -7,16 +7,6 @@
 
 namespace mci {
 
-AudioSubsystem::AudioSubsystem()
-{
-    // The signals are the program's: else SDL turns SIGTERM into an SDL_QUIT event that nothing reads.
-    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
-        throw DeviceError(ErrorText::noAudioOutput(SDL_GetError()));
-}
-
-AudioSubsystem::~AudioSubsystem() { SDL_QuitSubSystem(SDL_INIT_AUDIO); }
-
 void AudioOutput::open(AudioFormat format)
 {
     close();
@@ -33,6 +23,13 @@ void AudioOutput::open(AudioFormat format)
     device_ = SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained, 0);
     if (device_ == 0)
         throw DeviceError(ErrorText::noAudioOutput(SDL_GetError()));
+}
+
+void AudioOutput::prove(OutputCloser& closer, AudioFormat format)
+{
+    // Opened paused and closed at once: render never runs.
+    AudioOutput probe(closer, [](void*, std::span<float>) {}, nullptr);
+    probe.open(format);
 }
 
 void AudioOutput::close() noexcept

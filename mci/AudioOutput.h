@@ -10,16 +10,6 @@
 
 namespace mci {
 
-// Keeps SDL's audio subsystem up while it lives. Taken at the first open, not at start-up:
-// bringing the subsystem up connects to the sound server.
-class AudioSubsystem {
-public:
-    AudioSubsystem();  // throws DeviceError
-    ~AudioSubsystem();
-    AudioSubsystem(const AudioSubsystem&) = delete;
-    AudioSubsystem& operator=(const AudioSubsystem&) = delete;
-};
-
 // One SDL output stream in the file's own format (float samples; SDL converts for the device).
 // The render function runs on SDL's audio thread and must neither block nor lock.
 class AudioOutput {
@@ -36,6 +26,8 @@ public:
 
     // Opens paused. Throws DeviceError naming SDL's reason.
     void open(AudioFormat format);
+    // Opens an output in `format` and closes it again: whether there is one to play through. Throws DeviceError.
+    static void prove(OutputCloser& closer, AudioFormat format);
     // Returns at once; render has run for the last time. What the sound server still holds plays out until
     // the closer has closed the device.
     void close() noexcept;

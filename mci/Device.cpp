@@ -1,21 +1,38 @@
 #include "Device.h"
 
 #include "AudioOutput.h"
-#include "Decoder.h"
 #include "DeviceError.h"
 #include "ErrorText.h"
+#include "OutputCloser.h"
 #include "PlaybackSession.h"
 
-#include <optional>
+#include <new>
+#include <system_error>
 
 namespace mci {
+namespace {
 
-// The audio subsystem and the closer of outputs stay up from the first open to the device's end;
-// each open file is a session. Destroyed in reverse: the closer closes the session's outputs last.
+// Where memory or threads run out (a tight address-space or process limit), the user gets a text, not an abort.
+template <typename Operation>
+auto translatingExhaustion(const std::string& path, Operation operation)
+{
+    try {
+        return operation();
+    } catch (const std::bad_alloc&) {
+        throw DeviceError(ErrorText::outOfMemory(path));
+    } catch (const std::system_error& failure) {
+        throw DeviceError(ErrorText::noThread(path, failure.code().value()));
+    }
+}
+
+}  // namespace
+
+// The closer (and with it the audio subsystem) stays up from the first open to the device's end; each open file
+// is a session, which shares the closer, so that a session let go while stuck never outlives what it closes with.
 struct Device::State {
-    std::optional<AudioSubsystem> audio;
-    std::optional<OutputCloser> closer;
-    std::unique_ptr<PlaybackSession> session;
+    std::shared_ptr<OutputCloser> closer;
+    std::shared_ptr<PlaybackSession> session;
+    std::string path;  // of the open session: names it in the texts of its failures
 };
 
 Device::Device() : state_(std::make_unique<State>()) {}
@@ -25,23 +42,34 @@ Device::~Device() { close(); }
 void Device::open(const std::string& path)
 {
     close();
-    auto decoder = openDecoder(path);
-    try {
-        if (!state_->audio) {
-            state_->audio.emplace();
-            state_->closer.emplace();
+    translatingExhaustion(path, [&] {
+        if (!state_->closer)
+            state_->closer = std::make_shared<OutputCloser>();
+        auto session = PlaybackSession::open(path, state_->closer, onComplete_);
+        try {
+            // Proves there is an output, then lets it go: an output opened only at play starts sounding within a
+            // few milliseconds, while one kept open meanwhile would queue a buffer of silence ahead of the first
+            // sound.
+            AudioOutput::prove(*state_->closer, session->format());
+        } catch (...) {
+            session->close();
+            // No output: the next open starts the audio subsystem afresh, since SDL picks its driver when it
+            // starts and the sound server may be back by then.
+            state_->closer.reset();
+            throw;
         }
-        state_->session = std::make_unique<PlaybackSession>(std::move(decoder), *state_->closer, onComplete_);
-    } catch (const DeviceError&) {
-        // No output: the next open starts the audio subsystem afresh, since SDL picks its driver when it starts
-        // and the sound server may be back by then.
-        state_->closer.reset();
-        state_->audio.reset();
-        throw;
-    }
+        state_->session = std::move(session);
+        state_->path = path;
+    });
 }
 
-void Device::close() noexcept { state_->session.reset(); }
+void Device::close() noexcept
+{
+    if (state_->session) {
+        state_->session->close();
+        state_->session.reset();
+    }
+}
 
 PlaybackSession& Device::session() const
 {
@@ -50,9 +78,18 @@ PlaybackSession& Device::session() const
     return *state_->session;
 }
 
-void Device::play() { session().play(); }
+void Device::play()
+{
+    translatingExhaustion(state_->path, [this] { session().play(); });
+}
+
 void Device::pause() { session().pause(); }
-void Device::resume() { session().resume(); }
+
+void Device::resume()
+{
+    translatingExhaustion(state_->path, [this] { session().resume(); });
+}
+
 void Device::stop() { session().stop(); }
 void Device::seek(std::int64_t frame) { session().seek(frame); }
 
@@ -65,7 +102,11 @@ Capabilities Device::capabilities() const
 {
     if (!state_->session)
         return {};
-    return {.canPlay = true, .canPause = true, .canSeek = true, .canRecord = false, .canEject = false};
+    return {.canPlay = true,
+            .canPause = true,
+            .canSeek = state_->session->canSeek(),
+            .canRecord = false,
+            .canEject = false};
 }
 
 void Device::setCompletionHandler(CompletionHandler handler) { onComplete_ = std::move(handler); }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 namespace mci::ErrorText {
 namespace {
@@ -64,6 +65,28 @@ std::string damaged(std::string_view path)
 }
 
 std::string noAudioOutput(std::string_view reason) { return "Нет вывода звука: " + std::string(reason); }
+
+std::string outputsStillClosing() { return "слишком много выводов ещё закрывается"; }
+
+std::string openTimedOut(std::string_view path, int seconds)
+{
+    return "Файл " + quotedName(path) + " не читается: нет ответа за " + std::to_string(seconds) + " с";
+}
+
+std::string outOfMemory(std::string_view path)
+{
+    return "Недостаточно памяти, чтобы воспроизвести файл " + quotedName(path);
+}
+
+std::string noThread(std::string_view path, int errnoValue)
+{
+    return "Не удалось запустить воспроизведение файла " + quotedName(path) + ": " + std::strerror(errnoValue);
+}
+
+std::string cannotSeek(std::string_view path)
+{
+    return "В файле " + quotedName(path) + " нельзя перейти к другому месту";
+}
 
 std::string notOpen() { return "Устройство не открыто"; }
 

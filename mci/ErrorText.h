@@ -16,6 +16,11 @@ std::string empty(std::string_view path);
 std::string unsupportedType(std::string_view path);
 std::string damaged(std::string_view path);
 std::string noAudioOutput(std::string_view reason);
+std::string outputsStillClosing();
+std::string openTimedOut(std::string_view path, int seconds);
+std::string outOfMemory(std::string_view path);
+std::string noThread(std::string_view path, int errnoValue);
+std::string cannotSeek(std::string_view path);
 std::string notOpen();
 
 }  // namespace mci::ErrorText

@@ -2,43 +2,41 @@
 
 #include <SDL_audio.h>
 
-#include <array>
-#include <condition_variable>
-#include <deque>
-#include <mutex>
-#include <thread>
+#include <chrono>
+#include <memory>
 
 namespace mci {
 
-// Closes SDL outputs off the caller's thread. SDL_CloseAudioDevice joins SDL's audio thread, which sleeps until
-// the sound server asks for more (up to 2 s on an idle null sink) and then lets two buffers drain (185 ms at
-// 4096 frames). No command may wait for that. Its threads sleep while there is nothing to close.
+// Keeps SDL's audio subsystem up while it lives, and closes SDL outputs off the caller's thread:
+// SDL_CloseAudioDevice joins SDL's audio thread, which sleeps until the sound server asks for more (up to 2 s on
+// an idle null sink), then lets two buffers drain (185 ms at 4096 frames), and never returns from a sound server
+// that has stopped answering. No command may wait for that, nor the end of the program.
+//
+// Made at the first open, not at start-up: bringing the subsystem up connects to the sound server.
 class OutputCloser {
 public:
+    // Throws DeviceError when there is no audio subsystem, std::system_error when no thread starts.
     OutputCloser();
-    ~OutputCloser();  // closes what is still pending, then joins
+    // Waits at most shutdownWait for the closes still pending. A close stuck in a hung sound server is left to its
+    // thread, which takes the audio subsystem down once it returns, if ever.
+    ~OutputCloser();
     OutputCloser(const OutputCloser&) = delete;
     OutputCloser& operator=(const OutputCloser&) = delete;
 
     // `device` must be paused already: its callback will not run again.
     void close(SDL_AudioDeviceID device);
-    // SDL opens at most 16 outputs at a time: before opening one, waits while too many are still closing.
-    // Only a tight loop of opens ever waits here.
+    // SDL opens at most 16 outputs at a time: before opening one, waits while too many are still closing, at most
+    // roomWait. Throws DeviceError when no room comes.
     void waitForRoom();
 
+    static constexpr std::chrono::milliseconds shutdownWait{500};
+    static constexpr std::chrono::seconds roomWait{2};
+
 private:
-    static constexpr std::size_t mostClosing = 12;  // leaves room for the output in use and the next one
+    struct Shared;
+    static void run(std::shared_ptr<Shared> shared);
 
-    void run();
-
-    std::mutex mutex_;
-    std::condition_variable pending_;
-    std::condition_variable closed_;
-    std::deque<SDL_AudioDeviceID> devices_;
-    std::size_t closing_ = 0;  // queued or being closed
-    bool quit_ = false;
-    // Closes run side by side, each taking its drain time.
-    std::array<std::thread, 4> threads_;
+    std::shared_ptr<Shared> shared_;
 };
 
 }  // namespace mci

@@ -3,74 +3,104 @@
 #include "DeviceError.h"
 #include "ErrorText.h"
 
-#include <SDL_error.h>
-
 #include <algorithm>
+#include <cassert>
 
 namespace mci {
 namespace {
 
-// About three quarters of a second ahead of the output: the feeder wakes a few times a second.
-std::size_t ringSamples(AudioFormat format)
-{
-    return static_cast<std::size_t>(format.sampleRate) * static_cast<std::size_t>(format.channels) * 3 / 4;
-}
-
-SDL_sem* createSemaphore()
-{
-    SDL_sem* semaphore = SDL_CreateSemaphore(0);
-    if (!semaphore)
-        throw DeviceError(ErrorText::noAudioOutput(SDL_GetError()));
-    return semaphore;
-}
+// Frames decoded at a seek before the output may sound from there: two chunks, or what the ring holds.
+constexpr std::size_t seekPrimeChunks = 2;
 
 }  // namespace
 
-PlaybackSession::PlaybackSession(std::unique_ptr<Decoder> decoder, OutputCloser& closer,
+PlaybackSession::PlaybackSession(std::string path, std::shared_ptr<OutputCloser> closer,
                                  Device::CompletionHandler onComplete)
-    : decoder_(std::move(decoder)),
-      format_(decoder_->format()),
-      onComplete_(std::move(onComplete)),
-      ring_(ringSamples(format_)),
-      refillMark_(ring_.capacity() / 2),
-      scratch_(decodeChunkFrames * static_cast<std::size_t>(format_.channels)),
-      length_(decoder_->lengthFrames()),
-      output_(closer, &PlaybackSession::render, this),
-      fades_(format_),
-      wake_(createSemaphore(), &SDL_DestroySemaphore),
-      quietReached_(createSemaphore(), &SDL_DestroySemaphore)
+    : path_(std::move(path)), closer_(std::move(closer)), onComplete_(std::move(onComplete))
 {
-    fillRing();  // the first audio is ready before open returns, all the ring holds: well under a millisecond
-    // Proves there is an output, then lets it go: an output opened only at play starts sounding within a few
-    // milliseconds, while one kept open meanwhile would queue a buffer of silence ahead of the first sound.
-    output_.open(format_);
-    output_.close();
-    feeder_ = std::thread(&PlaybackSession::feed, this);
 }
 
-PlaybackSession::~PlaybackSession()
+// Runs on whichever thread lets go last: the owner's, or a feeder that was let go while stuck.
+PlaybackSession::~PlaybackSession() = default;
+
+std::shared_ptr<PlaybackSession> PlaybackSession::open(const std::string& path, std::shared_ptr<OutputCloser> closer,
+                                                       Device::CompletionHandler onComplete)
 {
+    std::shared_ptr<PlaybackSession> session(new PlaybackSession(path, std::move(closer), std::move(onComplete)));
+    session->feeder_ = std::thread([session] { session->run(); });
+
+    std::unique_lock lock(session->mutex_);
+    const bool answered = session->changed_.wait_for(lock, openTimeout,
+                                                     [&] { return session->opening_ != Opening::Pending; });
+    if (!answered) {
+        // The read still hangs: the feeder ends by itself once it returns, seeing quit_.
+        session->quit_ = true;
+        lock.unlock();
+        session->feeder_.detach();
+        throw DeviceError(ErrorText::openTimedOut(path, static_cast<int>(openTimeout.count())));
+    }
+    if (session->opening_ == Opening::Failed) {
+        const auto failure = session->openFailure_;
+        lock.unlock();
+        session->feeder_.join();  // it has nothing left to do
+        std::rethrow_exception(failure);
+    }
+    return session;
+}
+
+void PlaybackSession::close() noexcept
+{
+    std::unique_ptr<LiveOutput> output;
     {
         std::lock_guard lock(mutex_);
         quit_ = true;
-        silence();
+        output = std::move(output_);
+        if (output)
+            output->setAudible(false);
     }
-    wake();
-    feeder_.join();
-    // Not past a bounded wait: a stalled sound server must not hold the program up.
-    if (output_.isOpen() && !quiet_.load())
-        SDL_SemWaitTimeout(quietReached_.get(), fadeOutWaitMs);
-    output_.close();
+    feederWakeup_.post();
+    if (output) {
+        // Not past a bounded wait: a stalled sound server must not hold the program up.
+        output->waitUntilQuiet(Clock::now() + fadeOutWait);
+        output.reset();
+    }
+    std::unique_lock lock(mutex_);
+    if (changed_.wait_for(lock, feederExitWait, [this] { return feederEnded_; })) {
+        lock.unlock();
+        feeder_.join();
+    } else {
+        lock.unlock();
+        feeder_.detach();  // stuck in a read: it ends, and frees the session, whenever the read returns
+    }
 }
 
-void PlaybackSession::play()
+void PlaybackSession::play() { startPlaying(false); }
+
+void PlaybackSession::resume() { startPlaying(true); }
+
+void PlaybackSession::startPlaying(bool onlyWhenPaused)
 {
+    {
+        std::lock_guard lock(mutex_);
+        if (mode_ == Mode::Playing || (onlyWhenPaused && mode_ != Mode::Paused))
+            return;
+        if (output_) {
+            output_->setAudible(true);
+            mode_ = Mode::Playing;
+            feederWakeup_.post();
+            return;
+        }
+    }
+    // Opened without the lock: the feeder goes on meanwhile. While not playing it opens no output of its own,
+    // so none is there when this one is handed over.
+    auto output = std::make_unique<LiveOutput>(*closer_, *stream_);
     std::lock_guard lock(mutex_);
-    if (mode_ == Mode::Playing)
-        return;
-    sound();
+    assert(!output_);
+    output_ = std::move(output);
+    output_->setAudible(true);
+    output_->start();
     mode_ = Mode::Playing;
-    wake();
+    feederWakeup_.post();
 }
 
 void PlaybackSession::pause()
@@ -78,35 +108,45 @@ void PlaybackSession::pause()
     std::lock_guard lock(mutex_);
     if (mode_ != Mode::Playing)
         return;
-    silence();
+    if (output_)
+        output_->setAudible(false);
     mode_ = Mode::Paused;
     idleOutputDeadline_ = Clock::now() + idleOutputLifetime;
-    wake();
-}
-
-void PlaybackSession::resume()
-{
-    std::lock_guard lock(mutex_);
-    if (mode_ != Mode::Paused)
-        return;
-    sound();
-    mode_ = Mode::Playing;
-    wake();
+    feederWakeup_.post();
 }
 
 void PlaybackSession::stop()
 {
     std::lock_guard lock(mutex_);
-    silence();
+    if (output_)
+        output_->setAudible(false);
+    if (mode_ != Mode::Stopped)
+        idleOutputDeadline_ = Clock::now() + idleOutputLifetime;
     mode_ = Mode::Stopped;
-    idleOutputDeadline_ = Clock::now() + idleOutputLifetime;
-    rewindTo(0);
+    requestSeekLocked(0);
+    feederWakeup_.post();
 }
 
 void PlaybackSession::seek(std::int64_t frame)
 {
     std::lock_guard lock(mutex_);
-    rewindTo(std::clamp<std::int64_t>(frame, 0, length_));
+    frame = std::clamp<std::int64_t>(frame, 0, length_);
+    if (!canSeek_ && frame != 0)
+        throw DeviceError(ErrorText::cannotSeek(path_));
+    requestSeekLocked(frame);
+    feederWakeup_.post();
+}
+
+void PlaybackSession::requestSeekLocked(std::int64_t frame)
+{
+    seekTarget_ = frame;
+    stream_->seekPending.store(true);
+}
+
+std::int64_t PlaybackSession::position() const
+{
+    std::lock_guard lock(mutex_);
+    return seekTarget_ ? *seekTarget_ : stream_->playedFrames.load();
 }
 
 std::int64_t PlaybackSession::length() const
@@ -121,164 +161,196 @@ Mode PlaybackSession::mode() const
     return mode_;
 }
 
-void PlaybackSession::render(void* self, std::span<float> samples)
+// --- the feeder thread
+
+void PlaybackSession::run() noexcept
 {
-    auto& session = *static_cast<PlaybackSession*>(self);
-    if (session.output_.lost()) {  // hold the position until an output is back
-        std::fill(samples.begin(), samples.end(), 0.0f);
-        if (!session.outputLost_.exchange(true))
-            session.wake();
+    if (!openStream())
         return;
+    std::unique_lock lock(mutex_);
+    feedLoop(lock);
+    feederEnded_ = true;
+    changed_.notify_all();
+}
+
+bool PlaybackSession::openStream() noexcept
+{
+    try {
+        auto decoder = openDecoder(path_);
+        auto stream = std::make_unique<StreamBuffer>(decoder->format(), feederWakeup_);
+        const auto channels = static_cast<std::size_t>(stream->format.channels);
+        decoded_.resize(seekPrimeChunks * decodeChunkFrames * channels);
+        std::lock_guard lock(mutex_);
+        if (quit_)
+            return false;  // given up on while the file was being opened
+        format_ = stream->format;
+        canSeek_ = decoder->canSeek();
+        length_ = decoder->lengthFrames();
+        decoder_ = std::move(decoder);
+        stream_ = std::move(stream);
+    } catch (...) {
+        std::lock_guard lock(mutex_);
+        openFailure_ = std::current_exception();
+        opening_ = Opening::Failed;
+        feederEnded_ = true;
+        changed_.notify_all();
+        return false;
     }
-    const auto channels = static_cast<std::size_t>(session.format_.channels);
-    const auto rest = samples.subspan(session.fades_.renderFadeOut(samples));
-    if (session.silent_) {
-        std::fill(rest.begin(), rest.end(), 0.0f);
-        session.silenceRendered_ += static_cast<std::int64_t>(rest.size() / channels);
-        if (session.silenceRendered_ >= tailFrames && !session.quiet_.exchange(true))
-            SDL_SemPost(session.quietReached_.get());
-        return;
+    // The first audio is ready before open returns, all the ring holds: well under a millisecond.
+    while (decodeChunk()) {
     }
-    const auto got = session.ring_.read(rest);
-    session.fades_.applyFadeIn(rest.first(got));
-    std::fill(rest.begin() + static_cast<std::ptrdiff_t>(got), rest.end(), 0.0f);
-    session.playedFrames_.fetch_add(static_cast<std::int64_t>(got / channels), std::memory_order_release);
-    if (session.endOfStream_.load(std::memory_order_acquire) && session.ring_.readable() == 0) {
-        session.tailRendered_ += static_cast<std::int64_t>((rest.size() - got) / channels);
-        if (session.tailRendered_ >= tailFrames && !session.drained_.exchange(true))
-            session.wake();
-    } else if (session.ring_.readable() <= session.refillMark_ && !session.refillRequested_.exchange(true)) {
-        session.wake();
+    std::lock_guard lock(mutex_);
+    opening_ = Opening::Done;
+    changed_.notify_all();
+    return true;
+}
+
+void PlaybackSession::feedLoop(std::unique_lock<std::mutex>& lock)
+{
+    while (!quit_) {
+        if (seekTarget_)
+            makeSeek(lock);
+        else if (output_ && output_->lost())
+            replaceLostOutput(lock);
+        else if (mode_ == Mode::Playing && !output_ && Clock::now() >= outputRetryAt_)
+            restoreOutput(lock);
+        else if (mode_ == Mode::Playing && output_ && output_->drained())
+            finishPlayback(lock);
+        else if (!decodeChunkOutsideLock(lock))
+            waitForWork(lock);
     }
 }
 
-void PlaybackSession::feed()
+std::size_t PlaybackSession::decode(std::size_t frames)
 {
-    std::unique_lock lock(mutex_);
-    while (!quit_) {
-        refillRequested_.store(false);
-        while (!quit_ && decodeChunk()) {
-            lock.unlock();  // let the owner in between chunks
-            lock.lock();
-        }
-        if (quit_)
-            break;
-        if (mode_ == Mode::Playing && drained_.load(std::memory_order_acquire)) {
-            length_ = position();  // a stream that broke off early is as long as what was played
-            output_.close();
-            mode_ = Mode::Stopped;
-            lock.unlock();
-            if (onComplete_)
-                onComplete_();
-            lock.lock();
-            continue;
-        }
-        if (mode_ == Mode::Playing && !restoreOutput()) {
-            lock.unlock();
-            SDL_SemWaitTimeout(wake_.get(), outputRetryMs);
-        } else if (mode_ != Mode::Playing && output_.isOpen()) {
-            const auto now = Clock::now();
-            if (now >= idleOutputDeadline_) {
-                output_.close();
-                continue;
-            }
-            const auto wait = std::chrono::ceil<std::chrono::milliseconds>(idleOutputDeadline_ - now);
-            lock.unlock();
-            SDL_SemWaitTimeout(wake_.get(), static_cast<Uint32>(wait.count()));
-        } else {
-            lock.unlock();
-            SDL_SemWait(wake_.get());
-        }
-        lock.lock();
+    std::size_t got = 0;
+    try {
+        got = decoder_->read(decoded_.data(), frames);
+    } catch (const std::exception&) {
+        // A file that breaks off mid-play ends there, as at the end of the file.
     }
+    if (got < frames)
+        stream_->endOfStream.store(true);
+    return got;
 }
 
 bool PlaybackSession::decodeChunk()
 {
-    if (endOfStream_.load(std::memory_order_relaxed))
-        return false;
     const auto channels = static_cast<std::size_t>(format_.channels);
-    const auto frames = std::min(ring_.writable() / channels, decodeChunkFrames);
-    if (frames == 0)
+    const auto frames = std::min(stream_->ring.writable() / channels, decodeChunkFrames);
+    if (frames == 0 || stream_->endOfStream.load())
         return false;
-    const auto got = decoder_->read(scratch_.data(), frames);
-    ring_.write({scratch_.data(), got * channels});
-    if (got < frames) {
-        endOfStream_.store(true, std::memory_order_release);
-        return false;
-    }
+    stream_->refillRequested.store(false);
+    const auto got = decode(frames);
+    stream_->ring.write({decoded_.data(), got * channels});
     return true;
 }
 
-void PlaybackSession::fillRing()
+bool PlaybackSession::decodeChunkOutsideLock(std::unique_lock<std::mutex>& lock)
 {
-    while (decodeChunk()) {
-    }
+    // A seek asked for meanwhile finds this chunk in the ring and drops it with the rest.
+    lock.unlock();
+    const bool decoded = decodeChunk();
+    lock.lock();
+    return decoded;
 }
 
-void PlaybackSession::rewindTo(std::int64_t frame)
+void PlaybackSession::makeSeek(std::unique_lock<std::mutex>& lock)
 {
-    decoder_->seek(frame);
-    const bool outputOpen = output_.isOpen();
-    if (outputOpen)
-        output_.lock();
-    const bool audible = outputOpen && !silent_;
-    if (audible)
-        fades_.fadeOutFrom(ring_);
-    ring_.reset();
-    playedFrames_.store(frame, std::memory_order_release);
-    endOfStream_.store(false);
-    drained_.store(false);
-    refillRequested_.store(false);
-    tailRendered_ = 0;
-    fillRing();  // refilled before the output runs again: a seek while playing leaves no gap
-    if (audible)
-        fades_.fadeInNext();
-    if (outputOpen)
-        output_.unlock();
-    wake();
-}
-
-bool PlaybackSession::restoreOutput()
-{
-    if (outputLost_.exchange(false))
-        output_.close();
-    if (output_.isOpen())
-        return true;
+    const auto target = *seekTarget_;
+    const auto channels = static_cast<std::size_t>(format_.channels);
+    const auto primeFrames = std::min(seekPrimeChunks * decodeChunkFrames, stream_->ring.capacity() / channels);
+    lock.unlock();
+    stream_->endOfStream.store(false);
+    std::size_t got = 0;
     try {
-        sound();
-        return true;
-    } catch (const DeviceError&) {
-        return false;  // the sound server is not back yet
+        decoder_->seek(target);
+        got = decode(primeFrames);
+    } catch (const std::exception&) {
+        stream_->endOfStream.store(true);  // a seek the file cannot make ends playback where it was asked for
     }
+    lock.lock();
+    if (seekTarget_ != target)
+        return;  // asked for another place meanwhile: that one comes next
+    const auto refill = [&] {
+        stream_->ring.reset();
+        stream_->ring.write({decoded_.data(), got * channels});
+        stream_->playedFrames.store(target);
+        stream_->refillRequested.store(false);
+        stream_->seekPending.store(false);
+    };
+    if (output_)
+        output_->jump(refill);
+    else
+        refill();
+    seekTarget_.reset();
 }
 
-void PlaybackSession::sound()
+void PlaybackSession::replaceLostOutput(std::unique_lock<std::mutex>& lock)
 {
-    const bool opening = !output_.isOpen();
-    if (opening)
-        output_.open(format_);  // opens paused: nothing renders until the fields below are set
-    else
-        output_.lock();
-    silent_ = false;
-    if (position() > 0)
-        fades_.fadeInNext();
-    if (opening)
-        output_.setPaused(false);
-    else
-        output_.unlock();
+    dropOutsideLock(lock, std::move(output_));
+    if (mode_ == Mode::Playing && !quit_)
+        restoreOutput(lock);
 }
 
-void PlaybackSession::silence()
+// While playing without an output: opens a new one, without the lock; tries again later while none opens.
+void PlaybackSession::restoreOutput(std::unique_lock<std::mutex>& lock)
 {
-    if (!output_.isOpen() || silent_)
+    lock.unlock();
+    std::unique_ptr<LiveOutput> output;
+    try {
+        output = std::make_unique<LiveOutput>(*closer_, *stream_);
+    } catch (const std::exception&) {
+        // The sound server is not back yet.
+    }
+    lock.lock();
+    if (!output || quit_ || mode_ != Mode::Playing || output_) {
+        outputRetryAt_ = Clock::now() + outputRetry;
+        dropOutsideLock(lock, std::move(output));
         return;
-    output_.lock();
-    fades_.fadeOutFrom(ring_);
-    silent_ = true;
-    silenceRendered_ = 0;
-    quiet_.store(false);
-    output_.unlock();
+    }
+    output_ = std::move(output);
+    output_->setAudible(true);
+    output_->start();
+}
+
+void PlaybackSession::finishPlayback(std::unique_lock<std::mutex>& lock)
+{
+    length_ = stream_->playedFrames.load();  // a stream that broke off early is as long as what was played
+    mode_ = Mode::Stopped;
+    // Under the lock, so that no call comes after close(); the handler must not call back into the device.
+    if (onComplete_)
+        onComplete_();
+    dropOutsideLock(lock, std::move(output_));  // it has played its tail: closing cuts nothing
+}
+
+void PlaybackSession::waitForWork(std::unique_lock<std::mutex>& lock)
+{
+    auto wakeAt = Clock::time_point::max();
+    if (mode_ == Mode::Playing && !output_) {
+        wakeAt = outputRetryAt_;
+    } else if (mode_ != Mode::Playing && output_) {
+        if (Clock::now() < idleOutputDeadline_)
+            wakeAt = idleOutputDeadline_;
+        else if (output_->quiet())
+            return dropOutsideLock(lock, std::move(output_));
+        // else render posts once the output has gone quiet
+    }
+    lock.unlock();
+    if (wakeAt == Clock::time_point::max())
+        feederWakeup_.wait();
+    else
+        feederWakeup_.waitUntil(wakeAt);
+    lock.lock();
+}
+
+void PlaybackSession::dropOutsideLock(std::unique_lock<std::mutex>& lock, std::unique_ptr<LiveOutput> output)
+{
+    if (!output)
+        return;
+    lock.unlock();
+    output.reset();
+    lock.lock();
 }
 
 }  // namespace mci

@@ -1,103 +1,125 @@
 #pragma once
 
-#include "AudioOutput.h"
 #include "Decoder.h"
 #include "Device.h"
-#include "Fades.h"
-#include "RingBuffer.h"
+#include "LiveOutput.h"
+#include "OutputCloser.h"
+#include "StreamBuffer.h"
+#include "Wakeup.h"
 
-#include <SDL_mutex.h>
-
-#include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <exception>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <string>
 #include <thread>
 #include <vector>
 
 namespace mci {
 
 // One open file being played. Three threads meet here:
-// - the owner's thread calls the public members;
-// - the feeder thread decodes into the ring ahead of the output and finishes playback at the end;
-// - SDL's audio thread renders from the ring; it never locks and never touches the decoder.
-// `mutex_` guards the decoder, the mode and the output; the feeder holds it for one chunk at a time.
-// What only the audio thread reads (fades, silence) the owner changes with the output held.
+// - the owner's thread calls the public members; none of them waits on the file, and none holds mutex_ for
+//   longer than a few assignments;
+// - the feeder thread does all the file's I/O: it opens the decoder, decodes ahead into the stream's ring, makes
+//   the seeks the owner asks for, and replaces, closes and finishes the outputs;
+// - the audio thread renders the current output (LiveOutput) from the ring; it never locks.
+// The owner and the feeder share the session through shared_ptr: a feeder stuck in a read that never returns
+// (a stalled network share) is let go at close and ends, freeing the session, whenever its read returns.
 class PlaybackSession {
 public:
-    PlaybackSession(std::unique_ptr<Decoder> decoder, OutputCloser& closer, Device::CompletionHandler onComplete);
-    ~PlaybackSession();
+    using Clock = std::chrono::steady_clock;
+
+    // How long open waits for the file's first audio before it gives up on the file.
+    static constexpr std::chrono::seconds openTimeout{5};
+
+    // Opens `path` on a new feeder thread and waits, at most openTimeout, until its first audio is decoded.
+    // Throws DeviceError, or std::bad_alloc / std::system_error where memory or a thread runs out.
+    static std::shared_ptr<PlaybackSession> open(const std::string& path, std::shared_ptr<OutputCloser> closer,
+                                                 Device::CompletionHandler onComplete);
+    // Silences the output and lets the feeder go; after it, nothing calls the completion handler. Waits at most
+    // fadeOutWait + feederExitWait. Owner thread, once.
+    void close() noexcept;
+
     PlaybackSession(const PlaybackSession&) = delete;
     PlaybackSession& operator=(const PlaybackSession&) = delete;
+    ~PlaybackSession();
 
-    void play();
+    void play();    // throws DeviceError when no output opens; the mode is then unchanged
     void pause();
-    void resume();
+    void resume();  // throws as play
     void stop();
-    void seek(std::int64_t frame);
+    void seek(std::int64_t frame);  // throws DeviceError for any frame but 0 where the file cannot seek
 
-    std::int64_t position() const { return playedFrames_.load(std::memory_order_acquire); }
+    std::int64_t position() const;  // where a pending seek will land, or what the output has played
     std::int64_t length() const;
     AudioFormat format() const { return format_; }
+    bool canSeek() const { return canSeek_; }
     Mode mode() const;
 
 private:
-    using Clock = std::chrono::steady_clock;
+    PlaybackSession(std::string path, std::shared_ptr<OutputCloser> closer, Device::CompletionHandler onComplete);
+
+    // How long closing waits for the fade-out to be rendered, and then for the feeder to end.
+    static constexpr std::chrono::milliseconds fadeOutWait{300};
+    static constexpr std::chrono::milliseconds feederExitWait{200};
     // A silent output (paused or stopped) is kept this long, then closed, so that nothing wakes while nothing
     // plays. Longer than the fade and the silence behind it take to reach the sound server.
     static constexpr std::chrono::milliseconds idleOutputLifetime{750};
     // How often a session that lost its output tries to open a new one.
-    static constexpr Uint32 outputRetryMs = 500;
-    // How long closing the file waits for its fade-out to be rendered.
-    static constexpr Uint32 fadeOutWaitMs = 300;
+    static constexpr std::chrono::milliseconds outputRetry{500};
     static constexpr std::size_t decodeChunkFrames = 4096;
-    // Silence rendered after the last sound before the output may close: closing it any sooner would cut off
-    // what is still queued in the sound server.
-    static constexpr std::int64_t tailFrames = 2 * AudioOutput::bufferFrames;
 
-    static void render(void* self, std::span<float> samples);
-    void feed();
-    // While playing without an output: replaces a lost one; false when none can be opened yet.
-    bool restoreOutput();
+    // Feeder thread.
+    void run() noexcept;
+    bool openStream() noexcept;
+    void feedLoop(std::unique_lock<std::mutex>& lock);
     // Decodes one chunk into the ring; false when the ring is full or the stream has ended.
     bool decodeChunk();
-    // Decodes until the ring is full or the stream has ended, so a starved feeder cannot leave a gap at a start.
-    void fillRing();
-    // Moves decoder, ring and position to `frame` as one step, with the output held.
-    void rewindTo(std::int64_t frame);
-    // Makes the output sound from the current position (fading in unless at the start), opening it if needed.
-    void sound();
-    // Fades the output to silence, keeping the position.
-    void silence();
-    void wake() { SDL_SemPost(wake_.get()); }
+    bool decodeChunkOutsideLock(std::unique_lock<std::mutex>& lock);
+    void makeSeek(std::unique_lock<std::mutex>& lock);
+    void replaceLostOutput(std::unique_lock<std::mutex>& lock);
+    void restoreOutput(std::unique_lock<std::mutex>& lock);
+    void finishPlayback(std::unique_lock<std::mutex>& lock);
+    void waitForWork(std::unique_lock<std::mutex>& lock);
+    // Reads up to `frames` frames into decoded_; sets the end of stream where the decoder has no more.
+    std::size_t decode(std::size_t frames);
 
-    const std::unique_ptr<Decoder> decoder_;
-    const AudioFormat format_;
+    // Owner thread.
+    void startPlaying(bool onlyWhenPaused);
+    // Every function below holds mutex_ (through `lock`, which it may drop and take again).
+    void requestSeekLocked(std::int64_t frame);
+    void dropOutsideLock(std::unique_lock<std::mutex>& lock, std::unique_ptr<LiveOutput> output);
+
+    // Immutable after open (set before the feeder reports the open, read freely after).
+    const std::string path_;
+    const std::shared_ptr<OutputCloser> closer_;
     const Device::CompletionHandler onComplete_;
-    RingBuffer ring_;
-    const std::size_t refillMark_;
-    std::vector<float> scratch_;  // one decoded chunk on its way into the ring
+    AudioFormat format_;
+    bool canSeek_ = false;
+    Wakeup feederWakeup_;                   // posted by every side; the feeder waits on it
+    std::unique_ptr<StreamBuffer> stream_;  // the pointer; the stream's own fields are lock-free
 
+    // Feeder thread only.
+    std::unique_ptr<Decoder> decoder_;
+    std::vector<float> decoded_;  // decoded frames on their way into the ring
+    Clock::time_point outputRetryAt_;
+
+    // Under mutex_.
     mutable std::mutex mutex_;
-    std::int64_t length_;
-    Mode mode_ = Mode::Stopped;
-    Clock::time_point idleOutputDeadline_;
+    std::condition_variable changed_;  // the open has ended, or the feeder has
+    enum class Opening { Pending, Done, Failed } opening_ = Opening::Pending;
+    std::exception_ptr openFailure_;
     bool quit_ = false;
-    AudioOutput output_;
+    bool feederEnded_ = false;
+    Mode mode_ = Mode::Stopped;
+    std::int64_t length_ = 0;
+    std::optional<std::int64_t> seekTarget_;  // asked for by the owner, not made yet by the feeder
+    std::unique_ptr<LiveOutput> output_;
+    Clock::time_point idleOutputDeadline_;
 
-    std::atomic<std::int64_t> playedFrames_{0};
-    std::atomic<bool> endOfStream_{false};
-    std::atomic<bool> drained_{false};
-    std::atomic<bool> refillRequested_{false};
-    std::int64_t tailRendered_ = 0;  // audio thread only, or with the output held
-    Fades fades_;                    // likewise
-    bool silent_ = true;             // likewise: renders silence without consuming the ring
-    std::int64_t silenceRendered_ = 0;  // likewise
-    std::atomic<bool> quiet_{true};  // the fade-out and tailFrames of silence behind it have been rendered
-    std::atomic<bool> outputLost_{false};
-    // Posted by every side when the feeder has something to do; SDL's semaphore never locks in post.
-    const std::unique_ptr<SDL_sem, void (*)(SDL_sem*)> wake_;
-    const std::unique_ptr<SDL_sem, void (*)(SDL_sem*)> quietReached_;
+    // Owner thread only.
     std::thread feeder_;
 };
 

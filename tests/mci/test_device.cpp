@@ -69,12 +69,15 @@ bool containsExactly(const std::vector<float>& played, std::span<const float> pa
 }
 
 // The largest change from one frame to the next in any channel: a cut mid-wave shows as a step far larger
-// than the signal's own.
+// than the signal's own. What follows the recording is silence, so an output closed mid-wave steps to zero at
+// its end.
 float largestStep(const std::vector<float>& samples, std::size_t channels)
 {
     float largest = 0;
     for (std::size_t i = channels; i < samples.size(); ++i)
         largest = std::max(largest, std::fabs(samples[i] - samples[i - channels]));
+    for (std::size_t i = samples.size() >= channels ? samples.size() - channels : 0; i < samples.size(); ++i)
+        largest = std::max(largest, std::fabs(samples[i]));
     return largest;
 }
 
@@ -295,7 +298,8 @@ void DeviceTest::seekIsClampedToTheFile()
 void DeviceTest::noClickWherePlaybackStopsOrStarts_data()
 {
     QTest::addColumn<QString>("action");
-    for (const char* action : {"pause and resume", "stop", "seek", "close", "open another file"})
+    for (const char* action : {"pause and resume", "stop", "seek", "close", "open another file",
+                               "pause, resume, then close", "pause, resume, then open another file"})
         QTest::newRow(action) << QString::fromLatin1(action);
 }
 
@@ -311,17 +315,19 @@ void DeviceTest::noClickWherePlaybackStopsOrStarts()
         output.startNewFile();
         device.play();
         QTRY_VERIFY_WITH_TIMEOUT(device.position() > device.length() / 4, 5000);
-        if (action == "pause and resume") {
+        if (action.startsWith("pause")) {
             device.pause();
             std::this_thread::sleep_for(100ms);
             device.resume();
-        } else if (action == "stop") {
+            std::this_thread::sleep_for(100ms);  // sounding again, well past the fade-in
+        }
+        if (action == "stop") {
             device.stop();
         } else if (action == "seek") {
             device.seek(device.length() / 2 + 37);
-        } else if (action == "close") {
+        } else if (action.endsWith("close")) {
             device.close();
-        } else {
+        } else if (action.endsWith("open another file")) {
             DiskOutput nextFilesOutput;  // the next file's output must not overwrite this one's
             device.open(fixture("short.wav").toStdString());
         }

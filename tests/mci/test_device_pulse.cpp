@@ -22,12 +22,17 @@ namespace {
 
 const tembrolo::test::PcmFormat sinkFormat{44100, 2};
 
-// Records the sink's monitor while `play` runs, and a little after.
-std::vector<std::int16_t> recordSink(const std::function<void()>& play)
+// Records the sink's monitor while `play` runs, and a little after; on the shared server, or the one at `server`.
+std::vector<std::int16_t> recordSink(const std::function<void()>& play, const QByteArray& server = {})
 {
     QTemporaryDir dir;
     const auto recording = dir.filePath("sink.raw");
     QProcess recorder;
+    if (!server.isEmpty()) {
+        auto environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("PULSE_SERVER", QString::fromLocal8Bit(server));
+        recorder.setProcessEnvironment(environment);
+    }
     recorder.setStandardOutputFile(recording);
     recorder.start("parec", {"--latency-msec=20", "-d", "nullsink.monitor", "--format=s16le", "--rate=44100",
                              "--channels=2", "--raw"});
@@ -86,6 +91,22 @@ private:
     QProcess server_;
 };
 
+// The tone itself (440 Hz at half scale) changes by at most 2π·440/44100·0.5 of full scale per sample.
+const double toneStep = 2 * M_PI * 440.0 / 44100.0 * 0.5 * 32767;
+
+// The largest change from one frame to the next. The monitor loses the first milliseconds of any new stream (the
+// server rewinds the sink to mix it in at once, and a monitor cannot rewind; paplay's start is cut the same way),
+// so the search begins after them.
+int largestStepAfterTheFirstSound(const std::vector<std::int16_t>& samples)
+{
+    const auto firstSound = std::size_t(std::find_if(samples.begin(), samples.end(), [](auto s) { return s != 0; }) -
+                                        samples.begin());
+    int largest = 0;
+    for (std::size_t i = firstSound + 2 * 44100 / 20; i < samples.size(); ++i)
+        largest = std::max(largest, std::abs(int(samples[i]) - int(samples[i - 2])));
+    return largest;
+}
+
 }  // namespace
 
 class DevicePulseTest : public QObject {
@@ -97,6 +118,7 @@ private slots:
     void pauseSeekAndStopFadeWithoutAClick();
     void playbackGoesOnWhenTheSoundServerComesBack();
     void openWorksOnceTheSoundServerIsBack();
+    void resumeAfterTheServerCameBackWhilePausedPlaysOn();
 };
 
 void DevicePulseTest::initTestCase()
@@ -142,15 +164,7 @@ void DevicePulseTest::pauseSeekAndStopFadeWithoutAClick()
     });
     QVERIFY(tembrolo::test::scanTone(samples, sinkFormat, 440.0).present());
     QVERIFY(tembrolo::test::isSilentTail(samples, sinkFormat, 500.0));
-    // The tone itself (440 Hz at half scale) changes by at most 2π·440/44100·0.5 of full scale per sample.
-    const double toneStep = 2 * M_PI * 440.0 / 44100.0 * 0.5 * 32767;
-    // The monitor loses the first milliseconds of any new stream (the server rewinds the sink to mix it in at
-    // once, and a monitor cannot rewind; paplay's start is cut the same way), so the check begins after them.
-    const auto firstSound = std::size_t(std::find_if(samples.begin(), samples.end(), [](auto s) { return s != 0; }) -
-                                        samples.begin());
-    int largest = 0;
-    for (std::size_t i = firstSound + 2 * 44100 / 20; i < samples.size(); ++i)
-        largest = std::max(largest, std::abs(int(samples[i]) - int(samples[i - 2])));
+    const int largest = largestStepAfterTheFirstSound(samples);
     QVERIFY2(largest <= toneStep * 1.05 + 2, qPrintable(QStringLiteral("step %1, the tone's own %2").arg(largest).arg(toneStep)));
 }
 
@@ -202,6 +216,38 @@ void DevicePulseTest::openWorksOnceTheSoundServerIsBack()
         device.open(TEMBROLO_FIXTURES "/short.wav");
         device.play();
         QVERIFY(completed.tryAcquire(1, 10000));
+    }
+    qputenv("PULSE_SERVER", sharedServer);
+}
+
+void DevicePulseTest::resumeAfterTheServerCameBackWhilePausedPlaysOn()
+{
+    // The server dies while the paused output is still kept open: that output's loss must not be taken, after
+    // the resume, for the loss of the new one, which would then be closed mid-wave and replaced.
+    PrivateSoundServer server;
+    const auto sharedServer = qgetenv("PULSE_SERVER");
+    qputenv("PULSE_SERVER", server.address());
+    {
+        mci::Device device;
+        device.open(TEMBROLO_FIXTURES "/tone440.wav");
+        device.play();
+        QTRY_VERIFY_WITH_TIMEOUT(device.position() > device.length() / 10, 5000);
+        device.pause();
+        std::this_thread::sleep_for(100ms);
+        server.kill();
+        std::this_thread::sleep_for(500ms);  // the output, kept open while paused, sees the loss
+        server.start();
+        const auto samples = recordSink(
+            [&] {
+                device.resume();
+                std::this_thread::sleep_for(600ms);
+                device.pause();
+            },
+            server.address());
+        QVERIFY(tembrolo::test::scanTone(samples, sinkFormat, 440.0).present());
+        const int largest = largestStepAfterTheFirstSound(samples);
+        QVERIFY2(largest <= toneStep * 1.05 + 2,
+                 qPrintable(QStringLiteral("step %1, the tone's own %2").arg(largest).arg(toneStep)));
     }
     qputenv("PULSE_SERVER", sharedServer);
 }
