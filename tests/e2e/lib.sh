@@ -5,6 +5,8 @@
 set -euo pipefail
 
 E2E_PIDS=()
+E2E_STALLFS_MOUNTS=()
+E2E_STALLFS_CONTROLS=()
 E2E_DIR=
 E2E_RATE=44100
 E2E_CHANNELS=2
@@ -34,6 +36,7 @@ e2e_end() {
     local status=$? i
     # A key sent while its window closed can leave Alt held down for the next test on this display.
     xdotool keyup alt 2>/dev/null || true
+    e2e_stop_stallfs_mounts
     for ((i = ${#E2E_PIDS[@]} - 1; i >= 0; i--)); do
         kill "${E2E_PIDS[i]}" 2>/dev/null || true
         # What ignores SIGTERM (or hangs) must not hold the suite up until CTest's timeout.
@@ -246,6 +249,56 @@ e2e_open_file() {
 }
 
 e2e_active_window_is() { [[ $(xdotool getactivewindow 2>/dev/null) == "$1" ]]; }
+
+# --- stalled files: stallfs (its path in $STALLFS) mirrors a folder whose reads block or slow down on command
+
+# Mounts `source` on `mountpoint` (made if missing) and waits until it serves; what `control` says stalls its
+# reads (e2e_stallfs_say). e2e_end releases and unmounts it: e2e_start_stallfs SOURCE MOUNTPOINT CONTROL
+e2e_start_stallfs() {
+    local source=$1 mount=$2 control=$3 log pid
+    log="$E2E_DIR/stallfs-$(basename "$mount").log"
+    mkdir -p "$mount"
+    "$STALLFS" "$source" "$mount" "$control" >"$log" 2>&1 &
+    pid=$!
+    E2E_PIDS+=("$pid")
+    E2E_STALLFS_MOUNTS+=("$mount")
+    E2E_STALLFS_CONTROLS+=("$control")
+    e2e_poll 10 e2e_stallfs_settled "$pid" "$mount"
+    mountpoint -q "$mount" || e2e_fail "stallfs did not mount $source on $mount: $(cat "$log")"
+}
+
+e2e_stallfs_settled() { mountpoint -q "$2" || e2e_process_gone "$1"; }
+
+# What the next reads do: "block", "delay MS" or "" (served at once): e2e_stallfs_say CONTROL TEXT
+e2e_stallfs_say() {
+    e2e_stallfs_write_control "$1" "$2" || e2e_fail "cannot write the stallfs control file $1"
+}
+
+# Replaced whole, so stallfs never reads half a word.
+e2e_stallfs_write_control() {
+    printf '%s\n' "$2" >"$1.new" && mv -f "$1.new" "$1"
+}
+
+e2e_stallfs_blocked_reads() { cat "$1.waiting" 2>/dev/null || echo 0; }
+
+e2e_stallfs_has_blocked_read() { (($(e2e_stallfs_blocked_reads "$1") > 0)); }
+
+# Waits until a read waits at "block", so the reader is certainly stuck: e2e_stallfs_wait_blocked CONTROL SECONDS
+e2e_stallfs_wait_blocked() {
+    e2e_poll "$2" e2e_stallfs_has_blocked_read "$1" || e2e_fail "no read waits at block ($1) within $2 s"
+}
+
+# Releases every blocked reader, then unmounts (lazily while a file is still open); the processes end in e2e_end.
+e2e_stop_stallfs_mounts() {
+    local i
+    for ((i = 0; i < ${#E2E_STALLFS_MOUNTS[@]}; i++)); do
+        e2e_stallfs_write_control "${E2E_STALLFS_CONTROLS[i]}" "" || true
+        fusermount3 -u -q "${E2E_STALLFS_MOUNTS[i]}" 2>/dev/null ||
+            fusermount3 -u -z "${E2E_STALLFS_MOUNTS[i]}" 2>/dev/null || true
+    done
+    E2E_STALLFS_MOUNTS=()
+    E2E_STALLFS_CONTROLS=()
+}
 
 # --- sound
 
