@@ -51,6 +51,8 @@ void TMediaPlayer::Play()
 {
     requireOpen();
     recordingErrors([this] { playFromCurrentPosition(); });
+    if (!errorMessage_.isEmpty())
+        throw EMCIDeviceError(errorMessage_.toStdString());
 }
 
 void TMediaPlayer::Stop()
