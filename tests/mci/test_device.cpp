@@ -3,6 +3,8 @@
 #include "mci/Decoder.h"
 #include "mci/Device.h"
 #include "mci/DeviceError.h"
+#include "mci/ErrorText.h"
+#include "StalledFolder.h"
 
 #include <QFile>
 #include <QSemaphore>
@@ -11,7 +13,11 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
 #include <span>
 #include <thread>
 #include <vector>
@@ -134,6 +140,48 @@ private:
     QSemaphore arrived_;
 };
 
+using Clock = std::chrono::steady_clock;
+
+// How long `call` took.
+std::chrono::milliseconds timed(const std::function<void()>& call)
+{
+    const auto start = Clock::now();
+    call();
+    return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start);
+}
+
+// Releases the folder's reads after `delay` from another thread: a call that waits on them, as the device's
+// calls did, then returns late instead of never.
+class ReleaseLater {
+public:
+    ReleaseLater(StalledFolder& folder, std::chrono::milliseconds delay)
+        : thread_([&folder, delay, this] {
+              std::unique_lock lock(mutex_);
+              if (!cancelled_.wait_for(lock, delay, [this] { return cancel_; }))
+                  folder.release();
+          })
+    {
+    }
+    ~ReleaseLater()
+    {
+        {
+            std::lock_guard lock(mutex_);
+            cancel_ = true;
+        }
+        cancelled_.notify_one();
+        thread_.join();
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable cancelled_;
+    bool cancel_ = false;
+    std::thread thread_;
+};
+
+// A call on the owner's thread that waits on nothing slow returns within this.
+constexpr auto promptly = 100ms;
+
 }  // namespace
 
 class DeviceTest : public QObject {
@@ -160,6 +208,9 @@ private slots:
     void closeIsCleanInEveryMode();
     void capabilitiesOfAnOpenDevice();
     void noAudioOutputFailsAtOpen();
+    void stalledReadsNeverHoldTheCaller_data();
+    void stalledReadsNeverHoldTheCaller();
+    void openOfAFileThatDoesNotAnswerFailsInTime();
 };
 
 void DeviceTest::playsEveryFrameExactly_data()
@@ -507,6 +558,79 @@ void DeviceTest::noAudioOutputFailsAtOpen()
     }
     QCOMPARE(device.mode(), mci::Mode::NotOpen);
     qputenv("SDL_AUDIODRIVER", driver);
+}
+
+void DeviceTest::stalledReadsNeverHoldTheCaller_data()
+{
+    QTest::addColumn<QString>("stall");
+    QTest::newRow("reads blocked") << "block";
+    QTest::newRow("150 ms per read") << "delay";
+}
+
+void DeviceTest::stalledReadsNeverHoldTheCaller()
+{
+    // A file on a network share that stops answering, or answers slowly, while it plays: the owner's calls, and
+    // closing, wait on none of its reads.
+    QFETCH(QString, stall);
+    StalledFolder folder(QStringLiteral(TEMBROLO_FIXTURES));
+    QVERIFY2(folder.isMounted(), qPrintable(folder.errorString()));
+    DiskOutput output(10);
+    auto device = std::make_unique<mci::Device>();
+    device->open(folder.path("tone440.wav").toStdString());
+    device->play();
+    if (stall == "block") {
+        folder.block();
+        QVERIFY(folder.waitForBlockedReads(1));  // the feeder is stuck in a read
+    } else {
+        folder.delay(150);
+    }
+    ReleaseLater release(folder, 5s);
+    const std::pair<const char*, std::function<void()>> calls[] = {
+        {"position", [&] { device->position(); }},
+        {"mode", [&] { QCOMPARE(device->mode(), mci::Mode::Playing); }},
+        {"length", [&] { device->length(); }},
+        {"pause", [&] { device->pause(); }},
+        {"resume", [&] { device->resume(); }},
+        {"a step forward", [&] { device->seek(device->position() + device->length() / 10); }},
+        {"a step back", [&] { device->seek(device->position() - device->length() / 10); }},
+        {"stop", [&] { device->stop(); }},
+        {"play", [&] { device->play(); }},
+        {"close", [&] { device.reset(); }},
+    };
+    for (const auto& [name, call] : calls) {
+        const auto took = timed(call);
+        QVERIFY2(took < (std::string_view(name) == "close" ? 1000ms : promptly),
+                 qPrintable(QStringLiteral("%1 took %2 ms").arg(name).arg(took.count())));
+    }
+}
+
+void DeviceTest::openOfAFileThatDoesNotAnswerFailsInTime()
+{
+    StalledFolder folder(QStringLiteral(TEMBROLO_FIXTURES));
+    QVERIFY2(folder.isMounted(), qPrintable(folder.errorString()));
+    DiskOutput output;
+    folder.block();
+    ReleaseLater release(folder, 20s);
+    mci::Device device;
+    Completions completions(device);
+    const auto path = folder.path("tone440.wav").toStdString();
+    QString text;
+    const auto took = timed([&] {
+        try {
+            device.open(path);
+        } catch (const mci::DeviceError& error) {
+            text = QString::fromUtf8(error.what());
+        }
+    });
+    QCOMPARE(text, QString::fromStdString(mci::ErrorText::openTimedOut(path, 5)));
+    QVERIFY2(took >= 4900ms && took < 6s, qPrintable(QStringLiteral("open took %1 ms").arg(took.count())));
+    QCOMPARE(device.mode(), mci::Mode::NotOpen);
+    // And the device is good for the next file.
+    folder.release();
+    output.startNewFile();
+    device.open(fixture("short.wav").toStdString());
+    device.play();
+    QVERIFY(completions.wait());
 }
 
 QTEST_GUILESS_MAIN(DeviceTest)

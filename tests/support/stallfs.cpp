@@ -8,7 +8,9 @@
 // CONTROL-FILE.waiting always holds the number of reads waiting at `block` right now, replaced atomically, so
 // a test knows for certain when a reader is stuck. Files are opened with direct_io: every read reaches this
 // process, none is answered from the page cache. Runs in the foreground until SIGTERM, SIGINT or an unmount;
-// a read still blocked when a signal ends it fails with EIO.
+// a read still blocked when a signal ends it fails with EIO. A stalled read gives up with EINTR when its
+// reader is killed, as a network file system's does: else the kernel keeps the killed reader, and with it
+// the process, until the read is answered.
 
 #define FUSE_USE_VERSION 31
 #include <fuse.h>
@@ -56,6 +58,9 @@ struct State {
 State& state() { return *static_cast<State*>(fuse_get_context()->private_data); }
 
 bool exiting() { return fuse_session_exited(fuse_get_session(fuse_get_context()->fuse)) != 0; }
+
+// The file system ends, or the reader has been killed.
+bool givingUp() { return exiting() || fuse_interrupted() != 0; }
 
 // "/a/b" → "a/b", "/" → ".": a path relative to the source folder's descriptor.
 const char* relative(const char* path) { return path[1] == '\0' ? "." : path + 1; }
@@ -121,11 +126,11 @@ void countWaiting(State& s, int change)
     publishWaitingLocked(s);
 }
 
-// False when the file system is ending while it sleeps.
-bool sleepUnlessExiting(std::chrono::milliseconds duration)
+// False when the file system is ending or the reader gone while it sleeps.
+bool sleepUnlessGivingUp(std::chrono::milliseconds duration)
 {
     const auto deadline = std::chrono::steady_clock::now() + duration;
-    while (!exiting()) {
+    while (!givingUp()) {
         const auto left = deadline - std::chrono::steady_clock::now();
         if (left <= 0ms)
             return true;
@@ -134,14 +139,14 @@ bool sleepUnlessExiting(std::chrono::milliseconds duration)
     return false;
 }
 
-// Holds a read back as the control file says; false when the file system ends meanwhile.
+// Holds a read back as the control file says; false when the file system ends or the reader goes meanwhile.
 bool stallAsTold(State& s)
 {
     Command command = readControl(s);
     if (command.kind == Command::Block) {
         countWaiting(s, +1);
         while (command.kind == Command::Block) {
-            if (!sleepUnlessExiting(pollInterval)) {
+            if (!sleepUnlessGivingUp(pollInterval)) {
                 countWaiting(s, -1);
                 return false;
             }
@@ -150,7 +155,7 @@ bool stallAsTold(State& s)
         countWaiting(s, -1);
     }
     if (command.kind == Command::Delay)
-        return sleepUnlessExiting(std::chrono::milliseconds(command.delayMs));
+        return sleepUnlessGivingUp(std::chrono::milliseconds(command.delayMs));
     return true;
 }
 
@@ -161,6 +166,8 @@ void* initMirror(fuse_conn_info*, fuse_config* config)
     config->entry_timeout = 0;
     config->attr_timeout = 0;
     config->negative_timeout = 0;
+    // The kernel's interrupt of a request reaches fuse_interrupted().
+    config->intr = 1;
     return fuse_get_context()->private_data;
 }
 
@@ -209,7 +216,7 @@ int openMirror(const char* path, fuse_file_info* file)
 int readMirror(const char*, char* buffer, size_t size, off_t offset, fuse_file_info* file)
 {
     if (!stallAsTold(state()))
-        return -EIO;
+        return fuse_interrupted() ? -EINTR : -EIO;
     const ssize_t got = pread(static_cast<int>(file->fh), buffer, size, offset);
     return got < 0 ? -errno : static_cast<int>(got);
 }

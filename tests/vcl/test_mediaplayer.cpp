@@ -194,7 +194,7 @@ private slots:
     void errorTextsFromTheDevice();
     void openTakesAPathWithCyrillicLetters();
     void openClosesWhatWasPlaying();
-    void aDeviceErrorInPlayIsRecordedNotRaised();
+    void aDeviceErrorInPlayIsRaisedAndInTheBarsPlayRecorded();
     void destroyingTheBarSilencesIt();
 
     // What the bar's buttons do
@@ -514,7 +514,7 @@ void MediaPlayerTest::openClosesWhatWasPlaying()
     QCOMPARE(usableButtons(bar), QString("Play Next Prev Step Back"));
 }
 
-void MediaPlayerTest::aDeviceErrorInPlayIsRecordedNotRaised()
+void MediaPlayerTest::aDeviceErrorInPlayIsRaisedAndInTheBarsPlayRecorded()
 {
     DiskOutput output(Pace::Fast);
     ShownBar shown;
@@ -523,11 +523,15 @@ void MediaPlayerTest::aDeviceErrorInPlayIsRecordedNotRaised()
     // The output is opened anew at each start: make that fail.
     qputenv("SDL_DISKAUDIOFILE", "/nonexistent-folder/output.raw");
 
-    bar.Play();
-
-    QVERIFY(!bar.ErrorMessage().isEmpty());
+    // The command that asked for playback learns why none started; the bar's own click has no one to tell.
+    const auto raised = raisedText([&] { bar.Play(); });
+    QVERIFY2(raised.startsWith(QStringLiteral("Нет вывода звука: ")), qPrintable(raised));
+    QCOMPARE(bar.ErrorMessage(), raised);
     QCOMPARE(bar.Mode(), mci::Mode::Stopped);
     QCOMPARE(usableButtons(bar), QString("Play Next Prev Step Back"));
+    click(bar, MediaButton::Play);
+    QCOMPARE(bar.ErrorMessage(), raised);
+    QCOMPARE(bar.Mode(), mci::Mode::Stopped);
 
     qputenv("SDL_DISKAUDIOFILE", QFile::encodeName(output.path()));
     click(bar, MediaButton::Play);
