@@ -46,6 +46,8 @@ Mpg123Decoder::Mpg123Decoder(int fd, std::string path, std::int64_t fileBytes) :
     if (mpg123_getformat(h, &rate, &channels, &encoding) != MPG123_OK || channels < 1)
         failDamaged();
     format_ = {static_cast<int>(rate), channels};
+    if (!isPlayable(format_))
+        throw DeviceError(ErrorText::unsupportedType(path_));
 
     // A Xing or Info tag gives the exact length at once; it is believed only where the file holds all the bytes
     // the tag records, which a truncated file does not. Otherwise the whole file is read for the length: without

@@ -141,6 +141,10 @@ void TestDecoders::pcmMatchesReference_data()
     row("pcm-s16-stereo-44100.wave", "ref-44100-2.f32", 44100, 2, 16, 1);
     row("UPPER-CASE.WAV", "ref-44100-2.f32", 44100, 2, 16, 1);
     row("pcm-s16-4ch-44100.wav", "ref-44100-4.f32", 44100, 4, 16, 0xFFFE);
+    row("pcm-s16-8ch-8000.wav", "ref-8000-8.f32", 8000, 8, 16, 0xFFFE);
+    // The 11025 Hz file with only its rate changed, to the lowest and the highest the device plays.
+    row("pcm-s16-mono-1hz.wav", "ref-11025-1.f32", 1, 1, 16, 1, 2 * 11025.0);
+    row("pcm-s16-mono-384000.wav", "ref-11025-1.f32", 384000, 1, 16, 1, 2 * 11025.0 / 384000);
     row("pcm-s24-stereo-48000.wav", "ref-48000-2.f32", 48000, 2, 24, 0xFFFE);
     row("pcm-s24-stereo-48000-plain.wav", "ref-48000-2.f32", 48000, 2, 24, 1);
     row("pcm-s32-mono-96000.wav", "ref-96000-1.f32", 96000, 1, 32, 0xFFFE);
@@ -410,6 +414,14 @@ void TestDecoders::badInputsAreRefused_data()
     row("MP3 named .wav", at("mp3-named.wav"), text(Text::damaged, "mp3-named.wav"));
     row("corrupt WAV header", at("corrupt-header.wav"), text(Text::damaged, "corrupt-header.wav"));
     row("WAV header, no audio", at("header-only.wav"), text(Text::damaged, "header-only.wav"));
+    // Headers that claim more than the device plays; the buffers for them would be sized from the header.
+    row("WAV at 2 GHz", at("rate-2ghz.wav"), text(Text::unsupportedType, "rate-2ghz.wav"));
+    row("WAV at 384001 Hz", at("rate-384001.wav"), text(Text::unsupportedType, "rate-384001.wav"));
+    row("WAV of 9 channels", at("channels-9.wav"), text(Text::unsupportedType, "channels-9.wav"));
+    row("WAV of 256 channels", at("channels-256.wav"), text(Text::unsupportedType, "channels-256.wav"));
+    row("WAV of 1024 channels", at("channels-1024.wav"), text(Text::unsupportedType, "channels-1024.wav"));
+    // libsndfile itself refuses a rate of 0, as a malformed header.
+    row("WAV at 0 Hz", at("rate-0.wav"), text(Text::damaged, "rate-0.wav"));
     row("unknown extension", at("unknown.xyz"), text(Text::unsupportedType, "unknown.xyz"));
     row("no extension", at("no-extension"), text(Text::unsupportedType, "no-extension"));
     row("name ending in a dot", at("trailing-dot."), text(Text::unsupportedType, "trailing-dot."));
