@@ -53,12 +53,15 @@ SndfileDecoder::SndfileDecoder(int fd, std::string path, Container container) : 
     file_.reset(sf_open_fd(fd, SFM_READ, &info, SF_TRUE));
     if (!file_)
         throw DeviceError(openFailureText(sf_error(nullptr), path_));
-    if (!holds(container, info.format) || info.frames <= 0)
+    if (!holds(container, info.format) || info.frames < 0)
         throw DeviceError(ErrorText::damaged(path_));
     format_ = {info.samplerate, info.channels};
     // Before anything is sized from the header.
     if (!isPlayable(format_))
         throw DeviceError(ErrorText::unsupportedType(path_));
+    // A sound header with no audio behind it (libsndfile counts only the frames the file holds).
+    if (info.frames == 0)
+        throw DeviceError(ErrorText::empty(path_));
     setLength(info.frames);
     // libsndfile 1.2's Vorbis seek is exact from the start (bar the last few packets of a long stream), but a
     // seek from where reading left off often lands off by up to a block: it must start over.

@@ -413,7 +413,8 @@ void TestDecoders::badInputsAreRefused_data()
     row("WAV named .mp3", at("wav-named.mp3"), text(Text::damaged, "wav-named.mp3"));
     row("MP3 named .wav", at("mp3-named.wav"), text(Text::damaged, "mp3-named.wav"));
     row("corrupt WAV header", at("corrupt-header.wav"), text(Text::damaged, "corrupt-header.wav"));
-    row("WAV header, no audio", at("header-only.wav"), text(Text::damaged, "header-only.wav"));
+    row("WAV header, no audio", at("header-only.wav"), text(Text::empty, "header-only.wav"));
+    row("WAV of no frames", at("no-frames.wav"), text(Text::empty, "no-frames.wav"));
     // Headers that claim more than the device plays; the buffers for them would be sized from the header.
     row("WAV at 2 GHz", at("rate-2ghz.wav"), text(Text::unsupportedType, "rate-2ghz.wav"));
     row("WAV at 384001 Hz", at("rate-384001.wav"), text(Text::unsupportedType, "rate-384001.wav"));
