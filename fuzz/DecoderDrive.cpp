@@ -80,13 +80,16 @@ public:
         }
     }
 
-    void seek(std::int64_t frame)
+    // False where the decoder refused the seek.
+    bool seek(std::int64_t frame)
     {
         try {
             decoder_.seek(frame);
             position_ = frame;
+            return true;
         } catch (const mci::DeviceError&) {
             position_ = 0;  // unknown after a failed seek; the reads after it must still be safe
+            return false;
         }
     }
 
@@ -109,7 +112,12 @@ void exercise(mci::Decoder& decoder, TailBytes& tail)
     reader.readToEnd();
     const int seeks = 1 + tail.byte() % kMostSeeks;
     for (int i = 0; i < seeks; ++i) {
-        reader.seek(seekTarget(tail, length));
+        const std::int64_t target = seekTarget(tail, length);
+        // A stream that cannot seek goes back to its start, and nowhere else.
+        if (!decoder.canSeek() && target != 0)
+            require(!reader.seek(target), "moved to another frame than the first in a stream that cannot seek");
+        else
+            reader.seek(target);
         for (int blocks = 1 + tail.byte() % 3; blocks > 0 && reader.readBlock(); --blocks) {
         }
     }

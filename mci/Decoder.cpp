@@ -1,5 +1,8 @@
 #include "Decoder.h"
 
+#include "DeviceError.h"
+#include "ErrorText.h"
+
 #include <algorithm>
 
 namespace mci {
@@ -19,6 +22,8 @@ std::size_t Decoder::read(float* interleaved, std::size_t frames)
 void Decoder::seek(std::int64_t frame)
 {
     frame = std::clamp<std::int64_t>(frame, 0, length_);
+    if (frame != 0 && !canSeek())
+        throw DeviceError(ErrorText::cannotSeek(path_));
     // At the end nothing is left to read, so the library is not moved there: libmpg123 would walk every frame it
     // has not indexed yet, and libFLAC refuses a seek just past the last sample of a stream that did not tell its
     // length, and every seek after it.

@@ -28,13 +28,18 @@ public:
     virtual bool canSeek() const { return true; }
 
 protected:
+    // `path` only names the file in error texts.
+    explicit Decoder(std::string path) : path_(std::move(path)) {}
+    const std::string& path() const { return path_; }
     void setLength(std::int64_t frames) { length_ = frames; }
 
 private:
-    // What each decoder does: `frames` is at least 1 and within the length; `frame` is before the end.
+    // What each decoder does: `frames` is at least 1 and within the length; `frame` is before the end, and 0
+    // where canSeek() is false.
     virtual std::size_t readFrames(float* interleaved, std::size_t frames) = 0;
     virtual void seekTo(std::int64_t frame) = 0;
 
+    std::string path_;
     std::int64_t length_ = 0;
     std::int64_t position_ = 0;
 };

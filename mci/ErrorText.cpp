@@ -64,6 +64,11 @@ std::string damaged(std::string_view path)
     return "Файл " + quotedName(path) + " повреждён или не является файлом " + type;
 }
 
+std::string cannotSeek(std::string_view path)
+{
+    return "В файле " + quotedName(path) + " нельзя перейти к другому месту: его можно играть только с начала";
+}
+
 std::string noAudioOutput(std::string_view reason) { return "Нет вывода звука: " + std::string(reason); }
 
 std::string outputsStillClosing() { return "слишком много выводов ещё закрывается"; }

@@ -15,6 +15,7 @@ std::string unreadable(std::string_view path, int errnoValue);
 std::string empty(std::string_view path);
 std::string unsupportedType(std::string_view path);
 std::string damaged(std::string_view path);
+std::string cannotSeek(std::string_view path);
 std::string noAudioOutput(std::string_view reason);
 std::string outputsStillClosing();
 std::string openTimedOut(std::string_view path, int seconds);

@@ -8,20 +8,18 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <unistd.h>
 #include <vector>
 
 namespace mci {
 
-Mpg123Decoder::OwnedFd::~OwnedFd() { ::close(fd_); }
-
 void Mpg123Decoder::HandleDeleter::operator()(mpg123_handle_struct* handle) const noexcept { mpg123_delete(handle); }
 
-Mpg123Decoder::Mpg123Decoder(int fd, std::string path, std::int64_t fileBytes) : path_(std::move(path)), fd_(fd)
+Mpg123Decoder::Mpg123Decoder(int fd, std::string filePath, std::int64_t fileBytes)
+    : Decoder(std::move(filePath)), fd_(fd)
 {
     handle_.reset(mpg123_new(nullptr, nullptr));
     if (!handle_)
-        throw DeviceError(ErrorText::unreadable(path_, ENOMEM));
+        throw DeviceError(ErrorText::unreadable(path(), ENOMEM));
     mpg123_handle* h = handle_.get();
 
     // No Frankenstein streams: the format found at open holds to the end, and an Info tag's frame count is final.
@@ -36,7 +34,7 @@ Mpg123Decoder::Mpg123Decoder(int fd, std::string path, std::int64_t fileBytes) :
         mpg123_format(h, rates[i], MPG123_MONO | MPG123_STEREO, MPG123_ENC_FLOAT_32);
 
     if (mpg123_open_fd(h, fd_.get()) != MPG123_OK)
-        throw DeviceError(ErrorText::unreadable(path_, EIO));
+        throw DeviceError(ErrorText::unreadable(path(), EIO));
 
     // Finding the format needs a valid frame followed by a consistent next header: text, random bytes and
     // other formats fail here.
@@ -47,7 +45,7 @@ Mpg123Decoder::Mpg123Decoder(int fd, std::string path, std::int64_t fileBytes) :
         failDamaged();
     format_ = {static_cast<int>(rate), channels};
     if (!isPlayable(format_))
-        throw DeviceError(ErrorText::unsupportedType(path_));
+        throw DeviceError(ErrorText::unsupportedType(path()));
 
     // A Xing or Info tag gives the exact length at once; it is believed only where the file holds all the bytes
     // the tag records, which a truncated file does not. Otherwise the whole file is read for the length: without
@@ -90,6 +88,6 @@ void Mpg123Decoder::seekTo(std::int64_t frame)
     ended_ = false;
 }
 
-void Mpg123Decoder::failDamaged() const { throw DeviceError(ErrorText::damaged(path_)); }
+void Mpg123Decoder::failDamaged() const { throw DeviceError(ErrorText::damaged(path())); }
 
 }  // namespace mci

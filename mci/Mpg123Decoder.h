@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Decoder.h"
+#include "OwnedFd.h"
 
 #include <memory>
 #include <string>
@@ -21,18 +22,6 @@ public:
     AudioFormat format() const override { return format_; }
 
 private:
-    // libmpg123 reads from the descriptor but never closes it.
-    class OwnedFd {
-    public:
-        explicit OwnedFd(int fd) : fd_(fd) {}
-        ~OwnedFd();
-        OwnedFd(const OwnedFd&) = delete;
-        OwnedFd& operator=(const OwnedFd&) = delete;
-        int get() const { return fd_; }
-
-    private:
-        int fd_;
-    };
     struct HandleDeleter {
         void operator()(mpg123_handle_struct* handle) const noexcept;
     };
@@ -41,8 +30,7 @@ private:
     void seekTo(std::int64_t frame) override;
     [[noreturn]] void failDamaged() const;
 
-    std::string path_;
-    OwnedFd fd_;  // declared before the handle: it is closed after the handle is gone
+    OwnedFd fd_;  // libmpg123 never closes it; declared before the handle, so it is closed after the handle
     std::unique_ptr<mpg123_handle_struct, HandleDeleter> handle_;
     AudioFormat format_;
     // Set where the stream ended or broke off; what lies behind a break is not played.

@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <unistd.h>
 #include <vector>
 
 namespace mci {
@@ -46,23 +47,27 @@ std::string openFailureText(int code, const std::string& path)
 
 void SndfileDecoder::FileCloser::operator()(sf_private_tag* file) const noexcept { sf_close(file); }
 
-SndfileDecoder::SndfileDecoder(int fd, std::string path, Container container) : path_(std::move(path))
+SndfileDecoder::SndfileDecoder(int fd, std::string filePath, Container container)
+    : Decoder(std::move(filePath)), fd_(fd)
 {
     SF_INFO info{};
-    // libsndfile closes the descriptor with the file, and also when the open fails.
-    file_.reset(sf_open_fd(fd, SFM_READ, &info, SF_TRUE));
+    file_.reset(sf_open_fd(fd_.get(), SFM_READ, &info, SF_FALSE));
     if (!file_)
-        throw DeviceError(openFailureText(sf_error(nullptr), path_));
+        throw DeviceError(openFailureText(sf_error(nullptr), path()));
     if (!holds(container, info.format) || info.frames < 0)
-        throw DeviceError(ErrorText::damaged(path_));
+        throw DeviceError(ErrorText::damaged(path()));
     format_ = {info.samplerate, info.channels};
     // Before anything is sized from the header.
     if (!isPlayable(format_))
-        throw DeviceError(ErrorText::unsupportedType(path_));
+        throw DeviceError(ErrorText::unsupportedType(path()));
     // A sound header with no audio behind it (libsndfile counts only the frames the file holds).
     if (info.frames == 0)
-        throw DeviceError(ErrorText::empty(path_));
+        throw DeviceError(ErrorText::empty(path()));
+    formatCode_ = info.format;
+    headerFrames_ = info.frames;
     setLength(info.frames);
+    // libsndfile reads GSM 6.10 only from its start.
+    seekable_ = info.seekable;
     // libsndfile 1.2's Vorbis seek is exact from the start (bar the last few packets of a long stream), but a
     // seek from where reading left off often lands off by up to a block: it must start over.
     rewindBeforeSeek_ = (info.format & SF_FORMAT_SUBMASK) == SF_FORMAT_VORBIS;
@@ -71,7 +76,7 @@ SndfileDecoder::SndfileDecoder(int fd, std::string path, Container container) : 
     constexpr std::size_t probeFrames = 1024;
     std::vector<float> probe(probeFrames * info.channels);
     if (read(probe.data(), probeFrames) == 0)
-        throw DeviceError(ErrorText::damaged(path_));
+        throw DeviceError(ErrorText::damaged(path()));
     // libsndfile's SF_COUNT_MAX means "length not known": a FLAC stream encoded to a pipe, an Ogg stream whose
     // last page is damaged. Decoding it once finds the length that playback will reach.
     if (info.frames == SF_COUNT_MAX) {
@@ -86,16 +91,38 @@ SndfileDecoder::SndfileDecoder(int fd, std::string path, Container container) : 
 
 std::size_t SndfileDecoder::readFrames(float* interleaved, std::size_t frames)
 {
+    if (!file_)
+        return 0;
     const sf_count_t got = sf_readf_float(file_.get(), interleaved, static_cast<sf_count_t>(frames));
     return got > 0 ? static_cast<std::size_t>(got) : 0;
 }
 
 void SndfileDecoder::seekTo(std::int64_t frame)
 {
+    if (!seekable_) {
+        reopen();
+        return;
+    }
     if (rewindBeforeSeek_ && frame != 0 && sf_seek(file_.get(), 0, SEEK_SET) < 0)
-        throw DeviceError(ErrorText::damaged(path_));
+        throw DeviceError(ErrorText::damaged(path()));
     if (sf_seek(file_.get(), frame, SEEK_SET) < 0)
-        throw DeviceError(ErrorText::damaged(path_));
+        throw DeviceError(ErrorText::damaged(path()));
+}
+
+// Through the descriptor opened at first, so it is the same file even where it was renamed or deleted since.
+void SndfileDecoder::reopen()
+{
+    file_.reset();
+    if (::lseek(fd_.get(), 0, SEEK_SET) != 0)
+        throw DeviceError(ErrorText::unreadable(path(), errno));
+    SF_INFO info{};
+    file_.reset(sf_open_fd(fd_.get(), SFM_READ, &info, SF_FALSE));
+    // It may have been rewritten in place meanwhile.
+    if (!file_ || info.format != formatCode_ || info.samplerate != format_.sampleRate ||
+        info.channels != format_.channels || info.frames != headerFrames_) {
+        file_.reset();
+        throw DeviceError(ErrorText::damaged(path()));
+    }
 }
 
 }  // namespace mci

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Decoder.h"
+#include "OwnedFd.h"
 
 #include <memory>
 #include <string>
@@ -10,7 +11,8 @@ struct sf_private_tag;
 namespace mci {
 
 // WAV, FLAC, Ogg (Vorbis, Opus) and AIFF over libsndfile, with exact frame counts and seeks. A length that the
-// header does not give is counted at open, by decoding the file once.
+// header does not give is counted at open, by decoding the file once. A stream that libsndfile cannot seek in
+// (GSM 6.10) is opened again from its start to go back there.
 class SndfileDecoder final : public Decoder {
 public:
     // The container the file's name promises. libsndfile recognises files by their content and would also
@@ -21,6 +23,7 @@ public:
     SndfileDecoder(int fd, std::string path, Container container);
 
     AudioFormat format() const override { return format_; }
+    bool canSeek() const override { return seekable_; }
 
 private:
     struct FileCloser {
@@ -29,10 +32,15 @@ private:
 
     std::size_t readFrames(float* interleaved, std::size_t frames) override;
     void seekTo(std::int64_t frame) override;
+    void reopen();
 
-    std::string path_;
-    std::unique_ptr<sf_private_tag, FileCloser> file_;
+    OwnedFd fd_;  // libsndfile is told not to close it, so that the file can be opened again
+    std::unique_ptr<sf_private_tag, FileCloser> file_;  // none only where opening it again failed
     AudioFormat format_;
+    // What the header said at open: opened again, the file must say the same.
+    int formatCode_ = 0;
+    std::int64_t headerFrames_ = 0;
+    bool seekable_ = true;
     bool rewindBeforeSeek_ = false;
 };
 

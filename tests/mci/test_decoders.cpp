@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <algorithm>
@@ -110,6 +111,7 @@ private slots:
     void mp3WithoutXingIsScannedToItsEnd();
     void seeksAreSampleExact_data();
     void seeksAreSampleExact();
+    void streamThatCannotSeekStartsAgain();
     void damagedMp3PlaysUpToTheDamage_data();
     void damagedMp3PlaysUpToTheDamage();
     void lengthMissingFromTheHeaderIsCounted_data();
@@ -299,6 +301,50 @@ void TestDecoders::seeksAreSampleExact()
     }
 }
 
+void TestDecoders::streamThatCannotSeekStartsAgain()
+{
+    // GSM 6.10: libsndfile reads it only from the start. A copy, renamed once open, and a different file put
+    // under its old name: going back to the start must read the file that was opened.
+    QCOMPARE(wavFormatTag(QStringLiteral("gsm-mono-8000.wav")), 0x31);
+    const QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString opened = folder.filePath(QStringLiteral("gsm.wav"));
+    QVERIFY(QFile::copy(fixture(QStringLiteral("gsm-mono-8000.wav")), opened));
+    const int descriptorsBefore = openDescriptorCount();
+    const auto decoder = mci::openDecoder(opened.toStdString());
+    QVERIFY(QFile::rename(opened, folder.filePath(QStringLiteral("renamed.wav"))));
+    QVERIFY(QFile::copy(fixture(QStringLiteral("pcm-u8-mono-8000.wav")), opened));
+
+    QVERIFY(!decoder->canSeek());
+    QCOMPARE(decoder->format(), (mci::AudioFormat{8000, 1}));
+    QCOMPARE(decoder->lengthFrames(), kFixtureSeconds * 8000);
+    const auto whole = decodeAll(*decoder);
+    QCOMPARE(static_cast<std::int64_t>(whole.size()), decoder->lengthFrames());
+    QVERIFY(std::any_of(whole.begin(), whole.end(), [](float sample) { return std::abs(sample) > 0.1f; }));
+
+    decoder->seek(0);
+    QCOMPARE(decodeAll(*decoder), whole);
+
+    // A seek anywhere else is refused, and reading goes on where it was.
+    decoder->seek(0);
+    constexpr std::size_t block = 1000;
+    std::vector<float> buffer(block);
+    QCOMPARE(decoder->read(buffer.data(), block), block);
+    const auto refusal = QString::fromStdString(mci::ErrorText::cannotSeek(opened.toStdString()));
+    for (const std::int64_t frame : {std::int64_t{1}, std::int64_t{500}, decoder->lengthFrames() / 2,
+                                     decoder->lengthFrames() - 1, decoder->lengthFrames()}) {
+        try {
+            decoder->seek(frame);
+            QFAIL(qPrintable(QStringLiteral("sought to frame %1").arg(frame)));
+        } catch (const mci::DeviceError& error) {
+            QCOMPARE(QString::fromStdString(error.what()), refusal);
+        }
+    }
+    QCOMPARE(decoder->read(buffer.data(), block), block);
+    QVERIFY(std::equal(buffer.begin(), buffer.end(), whole.begin() + block));
+    QCOMPARE(openDescriptorCount(), descriptorsBefore + 1);
+}
+
 void TestDecoders::damagedMp3PlaysUpToTheDamage_data()
 {
     QTest::addColumn<QString>("file");
@@ -451,6 +497,7 @@ void TestDecoders::decoderClosesItsFile_data()
     QTest::addColumn<QString>("file");
     QTest::newRow("MP3") << "mp3-cbr.mp3";
     QTest::newRow("WAV") << "pcm-s16-stereo-44100.wav";
+    QTest::newRow("WAV, GSM 6.10") << "gsm-mono-8000.wav";
     QTest::newRow("FLAC") << "flac-s16-stereo-44100.flac";
     QTest::newRow("Ogg Vorbis") << "vorbis-stereo-44100.ogg";
 }
