@@ -4,6 +4,7 @@
 #include "TailBytes.h"
 #include "mci/DeviceError.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
@@ -71,6 +72,8 @@ public:
         require(got <= frames, "read more frames than asked for");
         position_ += static_cast<std::int64_t>(got);
         require(position_ <= length_, "read past lengthFrames()");
+        if (got < frames && positionKnown_)
+            require(decoder_.lengthFrames() == position_, "lengthFrames() is not where reading ended");
         return got == frames;
     }
 
@@ -84,11 +87,14 @@ public:
     bool seek(std::int64_t frame)
     {
         try {
+            const std::int64_t end = decoder_.lengthFrames();  // it may have shrunk when reading found the end
             decoder_.seek(frame);
-            position_ = frame;
+            position_ = std::min(frame, end);
+            positionKnown_ = true;
             return true;
         } catch (const mci::DeviceError&) {
             position_ = 0;  // unknown after a failed seek; the reads after it must still be safe
+            positionKnown_ = false;
             return false;
         }
     }
@@ -99,6 +105,7 @@ private:
     const std::size_t channels_;
     const std::int64_t length_;
     std::int64_t position_ = 0;
+    bool positionKnown_ = true;
 };
 
 void exercise(mci::Decoder& decoder, TailBytes& tail)

@@ -16,6 +16,10 @@ std::size_t Decoder::read(float* interleaved, std::size_t frames)
         return 0;
     const std::size_t got = readFrames(interleaved, frames);
     position_ += static_cast<std::int64_t>(got);
+    // The stream ends here, short of what its header or tag promised (cut off, damaged inside, or a length
+    // that was only estimated): what has been read is its length.
+    if (got < frames)
+        length_ = position_;
     return got;
 }
 

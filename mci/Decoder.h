@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 
 namespace mci {
 
@@ -15,8 +16,8 @@ public:
     virtual ~Decoder() = default;
 
     virtual AudioFormat format() const = 0;
-    // Exact where the format carries it; for MP3 from its Info tag or a full scan. A stream damaged inside may end
-    // before it.
+    // Exact where the format carries it; for MP3 from its Info tag or a full scan. A stream cut off or damaged
+    // inside may end before it: then the read that finds its end sets the length to the frames read.
     std::int64_t lengthFrames() const { return length_; }
     // Fills up to `frames` frames, never past the length; fewer only at the end of the stream, or where a damaged
     // stream breaks off.

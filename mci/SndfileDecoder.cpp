@@ -2,6 +2,7 @@
 
 #include "DeviceError.h"
 #include "ErrorText.h"
+#include "MpegStreamFrames.h"
 
 #include <sndfile.h>
 
@@ -43,6 +44,13 @@ std::string openFailureText(int code, const std::string& path)
     }
 }
 
+bool isMpeg(int format)
+{
+    const int subtype = format & SF_FORMAT_SUBMASK;
+    return subtype == SF_FORMAT_MPEG_LAYER_I || subtype == SF_FORMAT_MPEG_LAYER_II ||
+           subtype == SF_FORMAT_MPEG_LAYER_III;
+}
+
 }  // namespace
 
 void SndfileDecoder::FileCloser::operator()(sf_private_tag* file) const noexcept { sf_close(file); }
@@ -66,6 +74,13 @@ SndfileDecoder::SndfileDecoder(int fd, std::string filePath, Container container
     formatCode_ = info.format;
     headerFrames_ = info.frames;
     setLength(info.frames);
+    // For MPEG audio in a WAV, libsndfile takes libmpg123's length unscanned: without a LAME tag that is the
+    // file's size over the first frame's, hundreds of frames off. It never reads past it, though. (Where a tagged
+    // stream is cut off, it trims the encoder's delay that the scan cannot: reading finds that end.)
+    if (isMpeg(info.format)) {
+        if (const auto frames = mpegStreamFrames(fd_.get()); frames && *frames < info.frames)
+            setLength(*frames);
+    }
     // libsndfile reads GSM 6.10 only from its start.
     seekable_ = info.seekable;
     // libsndfile 1.2's Vorbis seek is exact from the start (bar the last few packets of a long stream), but a

@@ -108,12 +108,15 @@ private slots:
     void pcmMatchesReference();
     void lossyMatchesReference_data();
     void lossyMatchesReference();
+    void mp3WithoutXingIsScannedToItsEnd_data();
     void mp3WithoutXingIsScannedToItsEnd();
     void seeksAreSampleExact_data();
     void seeksAreSampleExact();
     void streamThatCannotSeekStartsAgain();
     void damagedMp3PlaysUpToTheDamage_data();
     void damagedMp3PlaysUpToTheDamage();
+    void lengthEndsWhereTheAudioDoes_data();
+    void lengthEndsWhereTheAudioDoes();
     void lengthMissingFromTheHeaderIsCounted_data();
     void lengthMissingFromTheHeaderIsCounted();
     void badInputsAreRefused_data();
@@ -203,6 +206,7 @@ void TestDecoders::lossyMatchesReference_data()
     QTest::newRow("MP3, junk before the audio") << "mp3-junk-before.mp3" << "ref-44100-2.f32" << 44100 << 40.0;
     QTest::newRow("MP3, upper-case name") << "UPPER-CASE.MP3" << "ref-44100-2.f32" << 44100 << 40.0;
     QTest::newRow("MP3, 440 Hz tone") << "tone440.mp3" << "tone440.f32" << 44100 << 40.0;
+    QTest::newRow("MP3 in WAV, LAME tag") << "mp3-in-wav-info-tag.wav" << "ref-44100-2.f32" << 44100 << 40.0;
     QTest::newRow("Ogg Vorbis") << "vorbis-stereo-44100.ogg" << "ref-44100-2.f32" << 44100 << 32.0;
     QTest::newRow("Ogg Vorbis, .oga") << "vorbis-stereo-44100.oga" << "ref-44100-2.f32" << 44100 << 32.0;
     // opusenc resamples to 48 kHz.
@@ -228,13 +232,28 @@ void TestDecoders::lossyMatchesReference()
     QVERIFY2(fit.snrDb >= minSnrDb, qPrintable(QStringLiteral("SNR %1 dB").arg(fit.snrDb, 0, 'f', 1)));
 }
 
+void TestDecoders::mp3WithoutXingIsScannedToItsEnd_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<int>("formatTag");  // the WAV header the fixture must have; 0 for MP3
+
+    QTest::newRow("MP3 VBR") << "mp3-vbr-noxing.mp3" << 0;
+    // libsndfile takes its length from the file's size: 397 frames more than it holds.
+    QTest::newRow("MP3 CBR in WAV") << "mp3-in-wav.wav" << 0x55;
+}
+
 void TestDecoders::mp3WithoutXingIsScannedToItsEnd()
 {
+    QFETCH(QString, file);
+    QFETCH(int, formatTag);
+
     // With no Xing/LAME tag nothing tells the encoder's delay and padding: the stream is all its frames, and
     // without a full scan its length would be guessed from the first frame's bitrate.
+    if (formatTag != 0)
+        QCOMPARE(wavFormatTag(file), formatTag);
     const auto expected = readReference(QStringLiteral("ref-44100-2.f32"));
     const std::int64_t sourceFrames = kFixtureSeconds * 44100;
-    const auto decoder = open(QStringLiteral("mp3-vbr-noxing.mp3"));
+    const auto decoder = open(file);
     QCOMPARE(decoder->format(), (mci::AudioFormat{44100, 2}));
     const std::int64_t length = decoder->lengthFrames();
     QCOMPARE_GE(length, sourceFrames);
@@ -348,20 +367,23 @@ void TestDecoders::streamThatCannotSeekStartsAgain()
 void TestDecoders::damagedMp3PlaysUpToTheDamage_data()
 {
     QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("intact");
     QTest::addColumn<bool>("lengthKnownAtOpen");
     // The Info tag records more bytes than the file holds, so the file is scanned for its length.
-    QTest::newRow("first half only") << "truncated.mp3" << true;
+    QTest::newRow("first half only") << "truncated.mp3" << "mp3-cbr.mp3" << true;
+    QTest::newRow("6 s tone, first half only") << "tone6-first-half.mp3" << "tone6.mp3" << true;
     // The size is intact, so the tag's length is believed: only reading up to the damage can find it.
-    QTest::newRow("3 kB of junk at a third") << "damaged-mid.mp3" << false;
+    QTest::newRow("3 kB of junk at a third") << "damaged-mid.mp3" << "mp3-cbr.mp3" << false;
 }
 
 void TestDecoders::damagedMp3PlaysUpToTheDamage()
 {
     QFETCH(QString, file);
+    QFETCH(QString, intact);
     QFETCH(bool, lengthKnownAtOpen);
 
-    const auto intact = decodeAll(*open(QStringLiteral("mp3-cbr.mp3")));
-    const auto intactFrames = static_cast<std::int64_t>(intact.size() / 2);
+    const auto intactAudio = decodeAll(*open(intact));
+    const auto intactFrames = static_cast<std::int64_t>(intactAudio.size() / 2);
     const auto decoder = open(file);
     const std::int64_t announced = decoder->lengthFrames();
     const auto decoded = decodeAll(*decoder);
@@ -369,6 +391,8 @@ void TestDecoders::damagedMp3PlaysUpToTheDamage()
     QCOMPARE_GT(length, 0);
     QCOMPARE_LT(length, intactFrames);
     QCOMPARE(announced, lengthKnownAtOpen ? length : intactFrames);
+    // Once the end is found, the length is what played.
+    QCOMPARE(decoder->lengthFrames(), length);
     float frame[2];
     QCOMPARE(decoder->read(frame, 1), std::size_t{0});
     QCOMPARE(decoder->read(frame, 1), std::size_t{0});
@@ -377,7 +401,7 @@ void TestDecoders::damagedMp3PlaysUpToTheDamage()
     // decoder's delay (1105 frames here) before it.
     const auto matchesIntactAfter = [&](std::int64_t lead) {
         const auto count = static_cast<std::size_t>(length - lead - kMpegFrameSamples) * 2;
-        return maxDifference(decoded.data() + lead * 2, intact.data(), count) == 0.0;
+        return maxDifference(decoded.data() + lead * 2, intactAudio.data(), count) == 0.0;
     };
     std::int64_t lead = 0;
     while (lead <= 2 * kMpegFrameSamples && !matchesIntactAfter(lead))
@@ -386,6 +410,42 @@ void TestDecoders::damagedMp3PlaysUpToTheDamage()
 
     decoder->seek(0);
     QCOMPARE(decodeAll(*decoder).size(), decoded.size());
+}
+
+void TestDecoders::lengthEndsWhereTheAudioDoes_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("intact");  // the same audio, whole
+
+    // Its header tells the whole length; libsndfile reads up to the last whole block.
+    QTest::newRow("FLAC, first half only") << "flac-first-half.flac" << "flac-s16-stereo-44100.flac";
+    // libsndfile believes the LAME tag's length and trims the encoder's delay, but libmpg123 keeps the frames
+    // after it, up to the cut, untrimmed: 1105 frames fewer than all of them.
+    QTest::newRow("MP3 in WAV, first half only") << "tone6-first-half-in-wav.wav" << "tone6.mp3";
+}
+
+void TestDecoders::lengthEndsWhereTheAudioDoes()
+{
+    QFETCH(QString, file);
+    QFETCH(QString, intact);
+
+    const auto expected = decodeAll(*open(intact));
+    const auto decoder = open(file);
+    const auto channels = static_cast<std::size_t>(decoder->format().channels);
+    const std::int64_t announced = decoder->lengthFrames();
+    const auto decoded = decodeAll(*decoder);
+    const auto frames = static_cast<std::int64_t>(decoded.size() / channels);
+    QCOMPARE_GT(frames, 0);
+    QCOMPARE_LE(frames, announced);
+    QCOMPARE_LT(decoded.size(), expected.size());
+    QCOMPARE(maxDifference(decoded.data(), expected.data(), decoded.size()), 0.0);
+    QCOMPARE(decoder->lengthFrames(), frames);
+    std::vector<float> frame(channels);
+    QCOMPARE(decoder->read(frame.data(), 1), std::size_t{0});
+
+    decoder->seek(0);
+    QCOMPARE(decodeAll(*decoder), decoded);
+    QCOMPARE(decoder->lengthFrames(), frames);
 }
 
 void TestDecoders::lengthMissingFromTheHeaderIsCounted_data()
