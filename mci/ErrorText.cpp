@@ -88,11 +88,6 @@ std::string noThread(std::string_view path, int errnoValue)
     return "Не удалось запустить воспроизведение файла " + quotedName(path) + ": " + std::strerror(errnoValue);
 }
 
-std::string cannotSeek(std::string_view path)
-{
-    return "В файле " + quotedName(path) + " нельзя перейти к другому месту";
-}
-
 std::string notOpen() { return "Устройство не открыто"; }
 
 }  // namespace mci::ErrorText

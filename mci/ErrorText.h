@@ -21,7 +21,6 @@ std::string outputsStillClosing();
 std::string openTimedOut(std::string_view path, int seconds);
 std::string outOfMemory(std::string_view path);
 std::string noThread(std::string_view path, int errnoValue);
-std::string cannotSeek(std::string_view path);
 std::string notOpen();
 
 }  // namespace mci::ErrorText

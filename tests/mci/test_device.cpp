@@ -207,6 +207,7 @@ private slots:
     void closeIsCleanInEveryMode_data();
     void closeIsCleanInEveryMode();
     void capabilitiesOfAnOpenDevice();
+    void aFileThatCannotSeekPlaysAgainFromItsStart();
     void noAudioOutputFailsAtOpen();
     void stalledReadsNeverHoldTheCaller_data();
     void stalledReadsNeverHoldTheCaller();
@@ -543,6 +544,41 @@ void DeviceTest::capabilitiesOfAnOpenDevice()
     QVERIFY(can.canSeek);
     QVERIFY(!can.canRecord);
     QVERIFY(!can.canEject);
+}
+
+void DeviceTest::aFileThatCannotSeekPlaysAgainFromItsStart()
+{
+    // GSM 6.10: libsndfile reads it, but only from the start.
+    const auto file = fixture("gsm-mono-8000.wav");
+    const auto whole = decodeWhole(file);
+    DiskOutput output(10);
+    mci::Device device;
+    Completions completions(device);
+    device.open(file.toStdString());
+    QVERIFY(!device.capabilities().canSeek);
+    QVERIFY(device.capabilities().canPlay);
+    QVERIFY_THROWS_EXCEPTION(mci::DeviceError, device.seek(device.length() / 2));
+
+    output.startNewFile();
+    device.play();
+    QVERIFY(completions.wait());
+    QVERIFY(matchesWithSilenceInserted(output.samples(), 0, whole));
+
+    // The end's rewind, then Stop in the middle: each plays the file again from its start.
+    output.startNewFile();
+    device.seek(0);
+    device.play();
+    QVERIFY(completions.wait());
+    QVERIFY(matchesWithSilenceInserted(output.samples(), 0, whole));
+    output.startNewFile();
+    device.play();
+    QTRY_VERIFY_WITH_TIMEOUT(device.position() > device.length() / 4, 5000);
+    device.stop();
+    QCOMPARE(device.position(), 0);
+    device.play();
+    QVERIFY(completions.wait());
+    QCOMPARE(completions.count(), 3);
+    QVERIFY(containsWithSilenceInserted(output.samples(), whole));
 }
 
 void DeviceTest::noAudioOutputFailsAtOpen()

@@ -194,6 +194,7 @@ private slots:
     void errorTextsFromTheDevice();
     void openTakesAPathWithCyrillicLetters();
     void openClosesWhatWasPlaying();
+    void aFileThatCannotSeekGreysTheSeekingButtons();
     void aDeviceErrorInPlayIsRaisedAndInTheBarsPlayRecorded();
     void destroyingTheBarSilencesIt();
 
@@ -495,6 +496,20 @@ void MediaPlayerTest::openTakesAPathWithCyrillicLetters()
     TMediaPlayer original;
     open(original, fixture("tone440.wav"));
     QCOMPARE(bar.Length(), original.Length());
+}
+
+void MediaPlayerTest::aFileThatCannotSeekGreysTheSeekingButtons()
+{
+    DiskOutput output(Pace::RealTime);
+    ShownBar shown;
+    TMediaPlayer& bar = shown.bar;
+    open(bar, fixture("gsm-mono-8000.wav"));  // libsndfile reads GSM 6.10 only from the start
+    QCOMPARE(usableButtons(bar), QString("Play"));
+    click(bar, MediaButton::Play);
+    QCOMPARE(usableButtons(bar), QString("Pause Stop"));
+    click(bar, MediaButton::Stop);
+    QCOMPARE(bar.Position(), std::int64_t{0});
+    QCOMPARE(bar.ErrorMessage(), QString());
 }
 
 void MediaPlayerTest::openClosesWhatWasPlaying()
