@@ -9,7 +9,8 @@
 namespace mci {
 namespace {
 
-// Frames decoded at a seek before the output may sound from there: two chunks, or what the ring holds.
+// Frames decoded at an open or a seek before the output may sound from there: two chunks, or what the ring
+// holds.
 constexpr std::size_t seekPrimeChunks = 2;
 
 }  // namespace
@@ -196,8 +197,9 @@ bool PlaybackSession::openStream() noexcept
         changed_.notify_all();
         return false;
     }
-    // The first audio is ready before open returns, all the ring holds: well under a millisecond.
-    while (decodeChunk()) {
+    // The first audio is ready before open returns, as much as after a seek; the feeder fills the rest of the
+    // ring while the caller goes on, so a file on a slow share opens after a few reads, not a ring's worth.
+    for (std::size_t chunk = 0; chunk < seekPrimeChunks && decodeChunk(); ++chunk) {
     }
     std::lock_guard lock(mutex_);
     opening_ = Opening::Done;
