@@ -11,7 +11,7 @@ namespace {
 
 // Frames decoded at an open or a seek before the output may sound from there: two chunks, or what the ring
 // holds.
-constexpr std::size_t seekPrimeChunks = 2;
+constexpr std::size_t primeChunks = 2;
 
 }  // namespace
 
@@ -180,7 +180,7 @@ bool PlaybackSession::openStream() noexcept
         auto decoder = openDecoder(path_);
         auto stream = std::make_unique<StreamBuffer>(decoder->format(), feederWakeup_);
         const auto channels = static_cast<std::size_t>(stream->format.channels);
-        decoded_.resize(seekPrimeChunks * decodeChunkFrames * channels);
+        decoded_.resize(primeChunks * decodeChunkFrames * channels);
         std::lock_guard lock(mutex_);
         if (quit_)
             return false;  // given up on while the file was being opened
@@ -199,7 +199,7 @@ bool PlaybackSession::openStream() noexcept
     }
     // The first audio is ready before open returns, as much as after a seek; the feeder fills the rest of the
     // ring while the caller goes on, so a file on a slow share opens after a few reads, not a ring's worth.
-    for (std::size_t chunk = 0; chunk < seekPrimeChunks && decodeChunk(); ++chunk) {
+    for (std::size_t chunk = 0; chunk < primeChunks && decodeChunk(); ++chunk) {
     }
     std::lock_guard lock(mutex_);
     opening_ = Opening::Done;
@@ -261,7 +261,7 @@ void PlaybackSession::makeSeek(std::unique_lock<std::mutex>& lock)
 {
     const auto target = *seekTarget_;
     const auto channels = static_cast<std::size_t>(format_.channels);
-    const auto primeFrames = std::min(seekPrimeChunks * decodeChunkFrames, stream_->ring.capacity() / channels);
+    const auto primeFrames = std::min(primeChunks * decodeChunkFrames, stream_->ring.capacity() / channels);
     lock.unlock();
     stream_->endOfStream.store(false);
     std::size_t got = 0;

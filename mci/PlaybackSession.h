@@ -71,25 +71,28 @@ private:
     static constexpr std::chrono::milliseconds outputRetry{500};
     static constexpr std::size_t decodeChunkFrames = 4096;
 
-    // Feeder thread.
+    // Feeder thread. Those given `lock` are called holding mutex_ through it; they drop it around anything slow
+    // (file I/O, opening or closing an output) and take it again before they return.
     void run() noexcept;
     bool openStream() noexcept;
     void feedLoop(std::unique_lock<std::mutex>& lock);
-    // Decodes one chunk into the ring; false when the ring is full or the stream has ended.
-    bool decodeChunk();
     bool decodeChunkOutsideLock(std::unique_lock<std::mutex>& lock);
     void makeSeek(std::unique_lock<std::mutex>& lock);
     void replaceLostOutput(std::unique_lock<std::mutex>& lock);
     void restoreOutput(std::unique_lock<std::mutex>& lock);
     void finishPlayback(std::unique_lock<std::mutex>& lock);
     void waitForWork(std::unique_lock<std::mutex>& lock);
+    // Feeder thread, without mutex_: the decoder and the ring's writing side are the feeder's alone.
+    // Decodes one chunk into the ring; false when the ring is full or the stream has ended.
+    bool decodeChunk();
     // Reads up to `frames` frames into decoded_; sets the end of stream where the decoder has no more.
     std::size_t decode(std::size_t frames);
 
     // Owner thread.
     void startPlaying(bool onlyWhenPaused);
-    // Every function below holds mutex_ (through `lock`, which it may drop and take again).
+    // Owner thread, holding mutex_.
     void requestSeekLocked(std::int64_t frame);
+    // Either thread, holding mutex_ through `lock`: drops `output` with the lock released.
     void dropOutsideLock(std::unique_lock<std::mutex>& lock, std::unique_ptr<LiveOutput> output);
 
     // Immutable after open (set before the feeder reports the open, read freely after).
