@@ -361,25 +361,59 @@ quit_program() {
 # --- the unprivileged program
 
 # As root the program runs as nobody, with a home of its own and the sound server through a socket in this
-# test's folder (the server's own folder is root's alone); otherwise it runs as this user. Sets run_as.
+# test's folder (the server's own folder is root's alone); otherwise it runs as this user. Nobody runs a copy of
+# the binary in this test's folder too: the build folder may lie under one closed to others (root's home, a
+# folder made by mktemp -d). Sets run_as and unprivileged_program.
 prepare_unprivileged() {
     run_as=()
+    unprivileged_program=$program
     ((EUID == 0)) || return 0
     id nobody >/dev/null 2>&1 || e2e_fail "no user \"nobody\" to run the program without root's access"
-    local home=$E2E_DIR/nobody
-    mkdir -p "$home/runtime" "$E2E_DIR/pulse"
+    local home=$E2E_DIR/nobody bin=$E2E_DIR/bin
+    mkdir -p "$home/runtime" "$E2E_DIR/pulse" "$bin"
     chown -R nobody:nogroup "$home"
     chmod 700 "$home/runtime"
-    chmod 755 "$E2E_DIR" "$E2E_DIR/pulse"
+    chmod 755 "$E2E_DIR" "$E2E_DIR/pulse" "$bin"
+    unprivileged_program=$bin/$(basename "$program")
+    cp "$program" "$unprivileged_program" || e2e_fail "cannot copy $program into $bin"
+    chmod 755 "$unprivileged_program"
+    sanitizer_options_for "$bin"
     pulse_module=$(pactl load-module module-native-protocol-unix auth-anonymous=1 socket="$E2E_DIR/pulse/native") ||
         e2e_fail "the sound server did not open a socket in $E2E_DIR/pulse"
     run_as=(setpriv --reuid=nobody --regid=nogroup --clear-groups
         env HOME="$home" XDG_RUNTIME_DIR="$home/runtime" XDG_CONFIG_HOME="$home/config"
-        PULSE_RUNTIME_PATH="$home/runtime" PULSE_STATE_PATH="$home/pulse" PULSE_SERVER="unix:$E2E_DIR/pulse/native")
-    "${run_as[@]}" test -x "$program" ||
-        e2e_fail "nobody cannot run $program: a folder on its path is closed to other users"
+        PULSE_RUNTIME_PATH="$home/runtime" PULSE_STATE_PATH="$home/pulse" PULSE_SERVER="unix:$E2E_DIR/pulse/native"
+        "${sanitizer_options[@]}")
+    "${run_as[@]}" test -x "$unprivileged_program" || e2e_fail "nobody cannot run $unprivileged_program"
+    # The copy works only while every library it loads is the system's, none from the build folder.
+    local missing
+    missing=$("${run_as[@]}" ldd "$unprivileged_program" | grep 'not found') &&
+        e2e_fail "nobody cannot load what $unprivileged_program links: $missing"
     "${run_as[@]}" pactl info >/dev/null || e2e_fail "nobody cannot reach the sound server at $E2E_DIR/pulse/native"
     "${run_as[@]}" xdpyinfo >/dev/null || e2e_fail "nobody cannot reach the X server on $DISPLAY"
+}
+
+# The sanitizers read their suppressions files when they report, as the user the program runs as: those named
+# in ASAN_OPTIONS, LSAN_OPTIONS and UBSAN_OPTIONS are copied into `folder`, which nobody reaches.
+# Sets sanitizer_options to env's VAR=VALUE arguments. sanitizer_options_for FOLDER
+sanitizer_options_for() {
+    local folder=$1 var options option copy kept
+    sanitizer_options=()
+    for var in ASAN_OPTIONS LSAN_OPTIONS UBSAN_OPTIONS; do
+        [[ -n ${!var:-} ]] || continue
+        kept=()
+        IFS=: read -ra options <<<"${!var}"
+        for option in "${options[@]}"; do
+            if [[ $option == suppressions=* ]]; then
+                copy=$folder/$var.supp
+                cp "${option#suppressions=}" "$copy" || e2e_fail "cannot copy the suppressions file of $var"
+                chmod 644 "$copy"
+                option=suppressions=$copy
+            fi
+            kept+=("$option")
+        done
+        sanitizer_options+=("$var=$(IFS=:; echo "${kept[*]}")")
+    done
 }
 
 # --- the test
@@ -455,7 +489,7 @@ e2e_make_tone_mp3 1400 3 "$E2E_DIR/locked/closed.mp3"
 chmod 644 "$E2E_DIR/locked/open.mp3"
 chmod 000 "$E2E_DIR/locked/closed.mp3"
 prepare_unprivileged
-e2e_start_program "${run_as[@]}" "$program"
+e2e_start_program "${run_as[@]}" "$unprivileged_program"
 main=$(e2e_find_window Tembrolo 10)
 e2e_log "the program runs as $(ps -o user= -p "$E2E_PROGRAM_PID")"
 run_table 3<<EOF
