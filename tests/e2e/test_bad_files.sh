@@ -98,6 +98,30 @@ rf64_wav() {
     truncate -s "$size" "$2"
 }
 
+# A canonical 16-bit PCM WAV whose header claims `channels` and `rate`, followed by SECONDS of a tone's bytes
+# (none at all for 0): claimed_wav CHANNELS RATE SECONDS OUT
+claimed_wav() {
+    local channels=$1 rate=$2 data
+    : >"$E2E_DIR/claimed.raw"
+    [[ $3 == 0 ]] || tone_pcm 440 "$3" "$E2E_DIR/claimed.raw"  # sox's synth takes a length of 0 as endless
+    data=$(stat -c %s "$E2E_DIR/claimed.raw")
+    {
+        printf 'RIFF'
+        le $((36 + data)) 4
+        printf 'WAVEfmt '
+        le 16 4
+        le 1 2
+        le "$channels" 2
+        le "$rate" 4
+        le $((rate * channels * 2)) 4
+        le $((channels * 2)) 2
+        le 16 2
+        printf 'data'
+        le "$data" 4
+        cat "$E2E_DIR/claimed.raw"
+    } >"$4"
+}
+
 # Bytes that look random but are the same on every run: random_bytes COUNT OUT
 random_bytes() {
     LC_ALL=C awk -v count="$1" 'BEGIN { srand(5); for (i = 0; i < count; i++) printf "%c", int(rand() * 256) }' \
@@ -432,6 +456,13 @@ head -c $(($(stat -c %s tone500.mp3) / 2)) tone500.mp3 >truncated.mp3
 random_bytes 65536 random.mp3
 random_bytes 65536 random.wav
 e2e_make_tone_mp3 440 1 mp3-inside.wav
+# Headers changed by a few bytes: sizes that would have the player allocate gigabytes, or cut the channel count.
+claimed_wav 2 2000000000 0.5 two-ghz.wav
+claimed_wav 1024 44100 0.5 1024-channels.wav
+claimed_wav 256 44100 0.5 256-channels.wav
+claimed_wav 2 44100 0 no-frames.wav
+# GSM 6.10, which libsndfile reads only from its start.
+sox -V1 -R -D -n -r 8000 -c 1 -e gsm-full-rate -t wav gsm.wav synth 3 sine 1500 || e2e_fail "cannot make gsm.wav"
 sox -V1 -R -D -n -r "$E2E_RATE" -c 2 -b 16 -e signed-integer -t wav wav-inside.mp3 synth 1 sine 440
 mkdir x.mp3
 : >x.mp3/inside.mp3
@@ -466,6 +497,11 @@ type  | random.mp3                  | box       | Файл «random.mp3» пов
 type  | random.wav                  | box       | Файл «random.wav» повреждён или не является файлом WAV.
 type  | mp3-inside.wav              | box       | Файл «mp3-inside.wav» повреждён или не является файлом WAV.
 type  | wav-inside.mp3              | box       | Файл «wav-inside.mp3» повреждён или не является файлом MP3.
+type  | two-ghz.wav                 | box       | Тип файла «two-ghz.wav» не поддерживается.
+type  | 1024-channels.wav           | box       | Тип файла «1024-channels.wav» не поддерживается.
+type  | 256-channels.wav            | box       | Тип файла «256-channels.wav» не поддерживается.
+type  | no-frames.wav               | box       | Файл «no-frames.wav» пуст.
+type  | gsm.wav                     | tone      | 1500
 enter | x.mp3/inside.mp3            | box       | Файл «inside.mp3» пуст.
 type  | f.mp3                       | box       | «f.mp3» — не обычный файл (папка, канал или устройство)
 type  | zero.wav                    | box       | «zero.wav» — не обычный файл (папка, канал или устройство)
