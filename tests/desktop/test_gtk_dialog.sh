@@ -8,18 +8,20 @@ TONEDETECT=${2:?usage: test_gtk_dialog.sh TEMBROLO TONEDETECT}
 # No D-Bus session here: GTK keeps its settings in memory instead of asking dconf for them.
 export QT_QPA_PLATFORMTHEME=gtk3 GSETTINGS_BACKEND=memory NO_AT_BRIDGE=1
 
-# GTK's file chooser keeps caches in GLib's memory for the life of the process; a sanitizer build would report
-# them as leaks. The project's own suppressions still apply.
+# GTK's file chooser keeps caches in GLib's memory, and the fonts it lays out in fontconfig's, for the life of
+# the process; a sanitizer build would report them as leaks. The project's own suppressions still apply.
 suppressions() {
     cat "$(dirname "$0")/../lsan.supp"
     echo "leak:libglib-2.0.so"
+    echo "leak:libfontconfig.so"
 }
 
 role_of() { xprop -id "$1" -notype WM_WINDOW_ROLE | sed -n 's/^WM_WINDOW_ROLE = "\(.*\)"$/\1/p'; }
 
 e2e_begin
 suppressions >"$E2E_DIR/lsan.supp"
-export LSAN_OPTIONS="suppressions=$E2E_DIR/lsan.supp:print_suppressions=0"
+# The other options stay: the suppressions need the slow unwinder that scripts/test asks for.
+export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$E2E_DIR/lsan.supp"
 e2e_start_window_manager
 tone="$E2E_DIR/tone 660.mp3"
 e2e_make_tone_mp3 660 30 "$tone"
