@@ -32,6 +32,8 @@ void AudioOutput::prove(OutputCloser& closer, AudioFormat format)
     probe.open(format);
 }
 
+void AudioOutput::releaseThreadState() noexcept { SDL_TLSCleanup(); }
+
 void AudioOutput::close() noexcept
 {
     if (device_ != 0) {

@@ -28,6 +28,9 @@ public:
     void open(AudioFormat format);
     // Opens an output in `format` and closes it again: whether there is one to play through. Throws DeviceError.
     static void prove(OutputCloser& closer, AudioFormat format);
+    // What SDL keeps for a thread that opened outputs (the text of its last error); for threads of the
+    // program's own, which SDL does not see end. Call as the thread ends.
+    static void releaseThreadState() noexcept;
     // Returns at once; render has run for the last time. What the sound server still holds plays out until
     // the closer has closed the device.
     void close() noexcept;

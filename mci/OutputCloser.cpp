@@ -21,6 +21,10 @@ constexpr std::size_t mostClosing = 12;    // leaves room for the output in use 
 // thread brings it up for another device.
 std::mutex subsystemMutex;
 
+}  // namespace
+
+// Outside the anonymous namespace: the leak suppressions name its constructor, and the sanitizers' symbolizer
+// gives a function of internal linkage only its short name.
 class AudioSubsystem {
 public:
     AudioSubsystem()
@@ -39,8 +43,6 @@ public:
     AudioSubsystem(const AudioSubsystem&) = delete;
     AudioSubsystem& operator=(const AudioSubsystem&) = delete;
 };
-
-}  // namespace
 
 // Owned jointly by the closer and its threads: whichever lets go last takes the subsystem down.
 struct OutputCloser::Shared {

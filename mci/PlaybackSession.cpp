@@ -168,8 +168,12 @@ void PlaybackSession::run() noexcept
 {
     if (!openStream())
         return;
-    std::unique_lock lock(mutex_);
-    feedLoop(lock);
+    {
+        std::unique_lock lock(mutex_);
+        feedLoop(lock);
+    }
+    AudioOutput::releaseThreadState();  // the feeder opens outputs where one was lost
+    std::lock_guard lock(mutex_);
     feederEnded_ = true;
     changed_.notify_all();
 }

@@ -114,6 +114,7 @@ class DevicePulseTest : public QObject {
 
 private slots:
     void initTestCase();
+    void cleanupTestCase();
     void wholeToneIsHeardToItsEnd();
     void pauseSeekAndStopFadeWithoutAClick();
     void playbackGoesOnWhenTheSoundServerComesBack();
@@ -126,6 +127,14 @@ void DevicePulseTest::initTestCase()
     if (qEnvironmentVariableIsEmpty("PULSE_SERVER"))
         QFAIL("PULSE_SERVER is not set: run the suite through scripts/test, which starts the sound server");
     qunsetenv("SDL_AUDIODRIVER");
+}
+
+void DevicePulseTest::cleanupTestCase()
+{
+    // A device lets the closes still pending at its end go on in the background, and on an idle null sink one
+    // takes up to 2 s. Until they are done, SDL's audio threads hold the texts of the errors they met when a
+    // server went away, which the leak checker at exit cannot see as theirs.
+    std::this_thread::sleep_for(2500ms);
 }
 
 void DevicePulseTest::wholeToneIsHeardToItsEnd()
