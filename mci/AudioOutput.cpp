@@ -22,7 +22,7 @@ void AudioOutput::open(AudioFormat format)
     // No allowed changes: SDL converts from the file's format to whatever the device wants.
     device_ = SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained, 0);
     if (device_ == 0)
-        throw DeviceError(ErrorText::noAudioOutput(SDL_GetError()));
+        throw OutputUnavailable(ErrorText::noAudioOutput(SDL_GetError()));
 }
 
 void AudioOutput::prove(OutputCloser& closer, AudioFormat format)

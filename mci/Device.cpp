@@ -1,6 +1,5 @@
 #include "Device.h"
 
-#include "AudioOutput.h"
 #include "DeviceError.h"
 #include "ErrorText.h"
 #include "OutputCloser.h"
@@ -32,7 +31,6 @@ auto translatingExhaustion(const std::string& path, Operation operation)
 struct Device::State {
     std::shared_ptr<OutputCloser> closer;
     std::shared_ptr<PlaybackSession> session;
-    std::string path;  // of the open session: names it in the texts of its failures
 };
 
 Device::Device() : state_(std::make_unique<State>()) {}
@@ -43,23 +41,15 @@ void Device::open(const std::string& path)
 {
     close();
     translatingExhaustion(path, [&] {
-        if (!state_->closer)
-            state_->closer = std::make_shared<OutputCloser>();
-        auto session = PlaybackSession::open(path, state_->closer, onComplete_);
         try {
-            // Proves there is an output, then lets it go: an output opened only at play starts sounding within a
-            // few milliseconds, while one kept open meanwhile would queue a buffer of silence ahead of the first
-            // sound.
-            AudioOutput::prove(*state_->closer, session->format());
-        } catch (...) {
-            session->close();
-            // No output: the next open starts the audio subsystem afresh, since SDL picks its driver when it
-            // starts and the sound server may be back by then.
+            state_->session = PlaybackSession::open(path, state_->closer, handlers_);
+        } catch (const OutputUnavailable&) {
+            // The next open starts the audio subsystem afresh, since SDL picks its driver when it starts and the
+            // sound server may be back by then.
             state_->closer.reset();
             throw;
         }
-        state_->session = std::move(session);
-        state_->path = path;
+        state_->closer = state_->session->closer();
     });
 }
 
@@ -78,18 +68,9 @@ PlaybackSession& Device::session() const
     return *state_->session;
 }
 
-void Device::play()
-{
-    translatingExhaustion(state_->path, [this] { session().play(); });
-}
-
+void Device::play() { session().play(); }
 void Device::pause() { session().pause(); }
-
-void Device::resume()
-{
-    translatingExhaustion(state_->path, [this] { session().resume(); });
-}
-
+void Device::resume() { session().resume(); }
 void Device::stop() { session().stop(); }
 void Device::seek(std::int64_t frame) { session().seek(frame); }
 
@@ -109,6 +90,7 @@ Capabilities Device::capabilities() const
             .canEject = false};
 }
 
-void Device::setCompletionHandler(CompletionHandler handler) { onComplete_ = std::move(handler); }
+void Device::setCompletionHandler(CompletionHandler handler) { handlers_.onComplete = std::move(handler); }
+void Device::setFailureHandler(FailureHandler handler) { handlers_.onFailure = std::move(handler); }
 
 }  // namespace mci

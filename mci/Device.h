@@ -27,20 +27,27 @@ struct Capabilities {
 class Device {
 public:
     using CompletionHandler = std::function<void()>;
+    using FailureHandler = std::function<void(const std::string& text)>;
+    struct Handlers {
+        CompletionHandler onComplete;
+        FailureHandler onFailure;
+    };
 
     Device();
     ~Device();
     Device(const Device&) = delete;
     Device& operator=(const Device&) = delete;
 
-    // Closes what was open, then opens `path`. Returns once the first audio is decoded and the output has opened,
-    // so a file that cannot be played fails here; a file whose reads hang fails after a few seconds. Leaves the
-    // device Stopped at the start.
+    // Closes what was open, then opens `path`. Returns once the first audio is decoded and an output has opened,
+    // so a file that cannot be played fails here; a file whose reads hang, or a sound server that does not
+    // answer, fails after a few seconds. Leaves the device Stopped at the start.
     void open(const std::string& path);
     // Safe in every mode; waits well under a second, whatever the file's reads or the sound server do. Leaves it
     // NotOpen.
     void close() noexcept;
 
+    // Play and resume return at once, whatever the sound server does: the output opens on the device's thread.
+    // Where none opens, the mode goes back to what it was and the failure handler is told why.
     void play();    // from the current position
     void pause();   // Playing → Paused
     void resume();  // Paused → Playing
@@ -53,17 +60,19 @@ public:
     Mode mode() const;
     Capabilities capabilities() const;
 
-    // Runs on the device's own thread, once each time playback reaches the end; the mode is Stopped by then
-    // and the position is the length. Must not call back into the device (it runs under the device's lock),
-    // and never runs once close() has returned. Set it while no file is open.
+    // Each runs on the device's own thread, under the device's lock: it must not call back into the device, and
+    // never runs once close() has returned. Set them while no file is open.
+    // Once each time playback reaches the end; the mode is Stopped by then and the position is the length.
     void setCompletionHandler(CompletionHandler handler);
+    // When play or resume asked for sound and no output could be opened; the mode is back to what it was.
+    void setFailureHandler(FailureHandler handler);
 
 private:
     struct State;
     PlaybackSession& session() const;
 
     std::unique_ptr<State> state_;
-    CompletionHandler onComplete_;
+    Handlers handlers_;
 };
 
 }  // namespace mci

@@ -12,4 +12,10 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// No audio output could be opened: no sound server, or none that answers.
+class OutputUnavailable : public DeviceError {
+public:
+    using DeviceError::DeviceError;
+};
+
 }  // namespace mci

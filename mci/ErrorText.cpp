@@ -73,6 +73,11 @@ std::string noAudioOutput(std::string_view reason) { return "Нет вывода
 
 std::string outputsStillClosing() { return "слишком много выводов ещё закрывается"; }
 
+std::string soundServerSilent(int seconds)
+{
+    return "звуковой сервер не отвечает " + std::to_string(seconds) + " с";
+}
+
 std::string openTimedOut(std::string_view path, int seconds)
 {
     return "Файл " + quotedName(path) + " не читается: нет ответа за " + std::to_string(seconds) + " с";

@@ -18,6 +18,7 @@ std::string damaged(std::string_view path);
 std::string cannotSeek(std::string_view path);
 std::string noAudioOutput(std::string_view reason);
 std::string outputsStillClosing();
+std::string soundServerSilent(int seconds);
 std::string openTimedOut(std::string_view path, int seconds);
 std::string outOfMemory(std::string_view path);
 std::string noThread(std::string_view path, int errnoValue);

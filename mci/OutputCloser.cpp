@@ -33,7 +33,7 @@ public:
         // The signals are the program's: else SDL turns SIGTERM into an SDL_QUIT event that nothing reads.
         SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
-            throw DeviceError(ErrorText::noAudioOutput(SDL_GetError()));
+            throw OutputUnavailable(ErrorText::noAudioOutput(SDL_GetError()));
     }
     ~AudioSubsystem()
     {
@@ -99,7 +99,7 @@ void OutputCloser::waitForRoom()
 {
     std::unique_lock lock(shared_->mutex);
     if (!shared_->changed.wait_for(lock, roomWait, [this] { return shared_->closing < mostClosing; }))
-        throw DeviceError(ErrorText::noAudioOutput(ErrorText::outputsStillClosing()));
+        throw OutputUnavailable(ErrorText::noAudioOutput(ErrorText::outputsStillClosing()));
 }
 
 void OutputCloser::run(std::shared_ptr<Shared> shared)

@@ -4,7 +4,7 @@
 #include "ErrorText.h"
 
 #include <algorithm>
-#include <cassert>
+#include <system_error>
 
 namespace mci {
 namespace {
@@ -15,9 +15,8 @@ constexpr std::size_t primeChunks = 2;
 
 }  // namespace
 
-PlaybackSession::PlaybackSession(std::string path, std::shared_ptr<OutputCloser> closer,
-                                 Device::CompletionHandler onComplete)
-    : path_(std::move(path)), closer_(std::move(closer)), onComplete_(std::move(onComplete))
+PlaybackSession::PlaybackSession(std::string path, std::shared_ptr<OutputCloser> closer, Device::Handlers handlers)
+    : path_(std::move(path)), closer_(std::move(closer)), handlers_(std::move(handlers))
 {
 }
 
@@ -25,20 +24,24 @@ PlaybackSession::PlaybackSession(std::string path, std::shared_ptr<OutputCloser>
 PlaybackSession::~PlaybackSession() = default;
 
 std::shared_ptr<PlaybackSession> PlaybackSession::open(const std::string& path, std::shared_ptr<OutputCloser> closer,
-                                                       Device::CompletionHandler onComplete)
+                                                       Device::Handlers handlers)
 {
-    std::shared_ptr<PlaybackSession> session(new PlaybackSession(path, std::move(closer), std::move(onComplete)));
+    std::shared_ptr<PlaybackSession> session(new PlaybackSession(path, std::move(closer), std::move(handlers)));
     session->feeder_ = std::thread([session] { session->run(); });
 
     std::unique_lock lock(session->mutex_);
     const bool answered = session->changed_.wait_for(lock, openTimeout,
                                                      [&] { return session->opening_ != Opening::Pending; });
     if (!answered) {
-        // The read still hangs: the feeder ends by itself once it returns, seeing quit_.
+        // The read or the sound server still hangs: the feeder ends by itself once it returns, seeing quit_.
         session->quit_ = true;
+        const bool provingOutput = session->provingOutput_;
         lock.unlock();
         session->feeder_.detach();
-        throw DeviceError(ErrorText::openTimedOut(path, static_cast<int>(openTimeout.count())));
+        const int seconds = static_cast<int>(openTimeout.count());
+        if (provingOutput)
+            throw OutputUnavailable(ErrorText::noAudioOutput(ErrorText::soundServerSilent(seconds)));
+        throw DeviceError(ErrorText::openTimedOut(path, seconds));
     }
     if (session->opening_ == Opening::Failed) {
         const auto failure = session->openFailure_;
@@ -81,25 +84,13 @@ void PlaybackSession::resume() { startPlaying(true); }
 
 void PlaybackSession::startPlaying(bool onlyWhenPaused)
 {
-    {
-        std::lock_guard lock(mutex_);
-        if (mode_ == Mode::Playing || (onlyWhenPaused && mode_ != Mode::Paused))
-            return;
-        if (output_) {
-            output_->setAudible(true);
-            mode_ = Mode::Playing;
-            feederWakeup_.post();
-            return;
-        }
-    }
-    // Opened without the lock: the feeder goes on meanwhile. While not playing it opens no output of its own,
-    // so none is there when this one is handed over.
-    auto output = std::make_unique<LiveOutput>(*closer_, *stream_);
     std::lock_guard lock(mutex_);
-    assert(!output_);
-    output_ = std::move(output);
-    output_->setAudible(true);
-    output_->start();
+    if (mode_ == Mode::Playing || (onlyWhenPaused && mode_ != Mode::Paused))
+        return;
+    if (output_)
+        output_->setAudible(true);
+    else
+        startedFrom_ = mode_;  // the feeder opens one now
     mode_ = Mode::Playing;
     feederWakeup_.post();
 }
@@ -111,6 +102,7 @@ void PlaybackSession::pause()
         return;
     if (output_)
         output_->setAudible(false);
+    startedFrom_.reset();
     mode_ = Mode::Paused;
     idleOutputDeadline_ = Clock::now() + idleOutputLifetime;
     feederWakeup_.post();
@@ -123,6 +115,7 @@ void PlaybackSession::stop()
         output_->setAudible(false);
     if (mode_ != Mode::Stopped)
         idleOutputDeadline_ = Clock::now() + idleOutputLifetime;
+    startedFrom_.reset();
     mode_ = Mode::Stopped;
     requestSeekLocked(0);
     feederWakeup_.post();
@@ -185,9 +178,20 @@ bool PlaybackSession::openStream() noexcept
         auto stream = std::make_unique<StreamBuffer>(decoder->format(), feederWakeup_);
         const auto channels = static_cast<std::size_t>(stream->format.channels);
         decoded_.resize(primeChunks * decodeChunkFrames * channels);
+        {
+            std::lock_guard lock(mutex_);
+            if (quit_)
+                return false;  // given up on while the file was being opened
+            provingOutput_ = true;
+        }
+        auto closer = closer_ ? closer_ : std::make_shared<OutputCloser>();
+        // Proves there is an output, then lets it go: an output opened only at play starts sounding within a few
+        // milliseconds, while one kept open meanwhile would queue a buffer of silence ahead of the first sound.
+        AudioOutput::prove(*closer, stream->format);
         std::lock_guard lock(mutex_);
         if (quit_)
-            return false;  // given up on while the file was being opened
+            return false;
+        closer_ = std::move(closer);
         format_ = stream->format;
         canSeek_ = decoder->canSeek();
         length_ = decoder->lengthFrames();
@@ -218,8 +222,8 @@ void PlaybackSession::feedLoop(std::unique_lock<std::mutex>& lock)
             makeSeek(lock);
         else if (output_ && output_->lost())
             replaceLostOutput(lock);
-        else if (mode_ == Mode::Playing && !output_ && Clock::now() >= outputRetryAt_)
-            restoreOutput(lock);
+        else if (mode_ == Mode::Playing && !output_ && (startedFrom_ || Clock::now() >= outputRetryAt_))
+            openOutput(lock);
         else if (mode_ == Mode::Playing && output_ && output_->drained())
             finishPlayback(lock);
         else if (!decodeChunkOutsideLock(lock))
@@ -296,28 +300,42 @@ void PlaybackSession::replaceLostOutput(std::unique_lock<std::mutex>& lock)
 {
     dropOutsideLock(lock, std::move(output_));
     if (mode_ == Mode::Playing && !quit_)
-        restoreOutput(lock);
+        openOutput(lock);
 }
 
-// While playing without an output: opens a new one, without the lock; tries again later while none opens.
-void PlaybackSession::restoreOutput(std::unique_lock<std::mutex>& lock)
+// While playing without an output: opens one, without the lock. Where play or resume asked for it and none
+// opens, playback does not start; where one was lost, the session tries again later, until the server is back.
+void PlaybackSession::openOutput(std::unique_lock<std::mutex>& lock)
 {
     lock.unlock();
     std::unique_ptr<LiveOutput> output;
+    std::string failure;
     try {
         output = std::make_unique<LiveOutput>(*closer_, *stream_);
+    } catch (const DeviceError& error) {
+        failure = error.what();
+    } catch (const std::system_error& error) {
+        failure = ErrorText::noThread(path_, error.code().value());
     } catch (const std::exception&) {
-        // The sound server is not back yet.
+        failure = ErrorText::outOfMemory(path_);
     }
     lock.lock();
-    if (!output || quit_ || mode_ != Mode::Playing || output_) {
-        outputRetryAt_ = Clock::now() + outputRetry;
-        dropOutsideLock(lock, std::move(output));
+    if (output && !quit_ && mode_ == Mode::Playing && !output_) {
+        output_ = std::move(output);
+        output_->setAudible(true);
+        output_->start();
+        startedFrom_.reset();
         return;
     }
-    output_ = std::move(output);
-    output_->setAudible(true);
-    output_->start();
+    if (!output && startedFrom_ && mode_ == Mode::Playing && !quit_) {
+        mode_ = *startedFrom_;
+        startedFrom_.reset();
+        // Under the lock, so that no call comes after close().
+        if (handlers_.onFailure)
+            handlers_.onFailure(failure);
+    }
+    outputRetryAt_ = Clock::now() + outputRetry;
+    dropOutsideLock(lock, std::move(output));
 }
 
 void PlaybackSession::finishPlayback(std::unique_lock<std::mutex>& lock)
@@ -325,8 +343,8 @@ void PlaybackSession::finishPlayback(std::unique_lock<std::mutex>& lock)
     length_ = stream_->playedFrames.load();  // a stream that broke off early is as long as what was played
     mode_ = Mode::Stopped;
     // Under the lock, so that no call comes after close(); the handler must not call back into the device.
-    if (onComplete_)
-        onComplete_();
+    if (handlers_.onComplete)
+        handlers_.onComplete();
     dropOutsideLock(lock, std::move(output_));  // it has played its tail: closing cuts nothing
 }
 

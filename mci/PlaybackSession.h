@@ -20,10 +20,11 @@
 namespace mci {
 
 // One open file being played. Three threads meet here:
-// - the owner's thread calls the public members; none of them waits on the file, and none holds mutex_ for
-//   longer than a few assignments;
-// - the feeder thread does all the file's I/O: it opens the decoder, decodes ahead into the stream's ring, makes
-//   the seeks the owner asks for, and replaces, closes and finishes the outputs;
+// - the owner's thread calls the public members; after open none of them waits on the file or on the sound
+//   server, and none holds mutex_ for longer than a few assignments;
+// - the feeder thread does all the file's I/O and all the talking to the sound server: it opens the decoder and
+//   proves the output, decodes ahead into the stream's ring, makes the seeks the owner asks for, and opens,
+//   replaces, closes and finishes the outputs;
 // - the audio thread renders the current output (LiveOutput) from the ring; it never locks.
 // The owner and the feeder share the session through shared_ptr: a feeder stuck in a read that never returns
 // (a stalled network share) is let go at close and ends, freeing the session, whenever its read returns.
@@ -31,13 +32,15 @@ class PlaybackSession {
 public:
     using Clock = std::chrono::steady_clock;
 
-    // How long open waits for the file's first audio before it gives up on the file.
+    // How long open waits for the file's first audio and for the output before it gives up.
     static constexpr std::chrono::seconds openTimeout{5};
 
-    // Opens `path` on a new feeder thread and waits, at most openTimeout, until its first audio is decoded.
-    // Throws DeviceError, or std::bad_alloc / std::system_error where memory or a thread runs out.
+    // Opens `path` on a new feeder thread and waits, at most openTimeout, until its first audio is decoded and an
+    // output has been proven; brings the closer (and with it the audio subsystem) up first where `closer` is
+    // null. Throws DeviceError (OutputUnavailable where there is no output), or std::bad_alloc /
+    // std::system_error where memory or a thread runs out.
     static std::shared_ptr<PlaybackSession> open(const std::string& path, std::shared_ptr<OutputCloser> closer,
-                                                 Device::CompletionHandler onComplete);
+                                                 Device::Handlers handlers);
     // Silences the output and lets the feeder go; after it, nothing calls the completion handler. Waits at most
     // fadeOutWait + feederExitWait. Owner thread, once.
     void close() noexcept;
@@ -46,9 +49,11 @@ public:
     PlaybackSession& operator=(const PlaybackSession&) = delete;
     ~PlaybackSession();
 
-    void play();    // throws DeviceError when no output opens; the mode is then unchanged
+    // Play and resume return at once: the feeder opens the output. Where none opens, the mode goes back to what
+    // it was and the failure handler gets the text.
+    void play();
     void pause();
-    void resume();  // throws as play
+    void resume();
     void stop();
     void seek(std::int64_t frame);  // throws DeviceError for any frame but 0 where the file cannot seek
 
@@ -56,10 +61,11 @@ public:
     std::int64_t length() const;
     AudioFormat format() const { return format_; }
     bool canSeek() const { return canSeek_; }
+    const std::shared_ptr<OutputCloser>& closer() const { return closer_; }
     Mode mode() const;
 
 private:
-    PlaybackSession(std::string path, std::shared_ptr<OutputCloser> closer, Device::CompletionHandler onComplete);
+    PlaybackSession(std::string path, std::shared_ptr<OutputCloser> closer, Device::Handlers handlers);
 
     // How long closing waits for the fade-out to be rendered, and then for the feeder to end.
     static constexpr std::chrono::milliseconds fadeOutWait{300};
@@ -79,7 +85,7 @@ private:
     bool decodeChunkOutsideLock(std::unique_lock<std::mutex>& lock);
     void makeSeek(std::unique_lock<std::mutex>& lock);
     void replaceLostOutput(std::unique_lock<std::mutex>& lock);
-    void restoreOutput(std::unique_lock<std::mutex>& lock);
+    void openOutput(std::unique_lock<std::mutex>& lock);
     void finishPlayback(std::unique_lock<std::mutex>& lock);
     void waitForWork(std::unique_lock<std::mutex>& lock);
     // Feeder thread, without mutex_: the decoder and the ring's writing side are the feeder's alone.
@@ -97,8 +103,8 @@ private:
 
     // Immutable after open (set before the feeder reports the open, read freely after).
     const std::string path_;
-    const std::shared_ptr<OutputCloser> closer_;
-    const Device::CompletionHandler onComplete_;
+    std::shared_ptr<OutputCloser> closer_;
+    const Device::Handlers handlers_;
     AudioFormat format_;
     bool canSeek_ = false;
     Wakeup feederWakeup_;                   // posted by every side; the feeder waits on it
@@ -114,9 +120,13 @@ private:
     std::condition_variable changed_;  // the open has ended, or the feeder has
     enum class Opening { Pending, Done, Failed } opening_ = Opening::Pending;
     std::exception_ptr openFailure_;
+    bool provingOutput_ = false;  // the open has read the file and now waits on the sound server
     bool quit_ = false;
     bool feederEnded_ = false;
     Mode mode_ = Mode::Stopped;
+    // Playing without an output because play or resume asked for one (not because one was lost): where none
+    // opens, the mode goes back to this one.
+    std::optional<Mode> startedFrom_;
     std::int64_t length_ = 0;
     std::optional<std::int64_t> seekTarget_;  // asked for by the owner, not made yet by the feeder
     std::unique_ptr<LiveOutput> output_;

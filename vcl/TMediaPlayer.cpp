@@ -2,6 +2,7 @@
 
 #include "EMCIDeviceError.h"
 #include "MediaBarButton.h"
+#include "TApplication.h"
 
 #include <QFile>
 #include <QKeyEvent>
@@ -30,6 +31,18 @@ TMediaPlayer::TMediaPlayer(QWidget* parent) : QWidget(parent)
     device_.setCompletionHandler([this] {
         QMetaObject::invokeMethod(this, [this] { updateButtons(); }, Qt::QueuedConnection);
     });
+    // Playback that was asked for and could not start: the buttons go back, and the error box says why, as it
+    // does for every other failure the user caused.
+    device_.setFailureHandler([this](const std::string& text) {
+        QMetaObject::invokeMethod(
+            this,
+            [this, message = QString::fromStdString(text)] {
+                errorMessage_ = message;
+                updateButtons();
+                Application->ShowException(message);
+            },
+            Qt::QueuedConnection);
+    });
 }
 
 TMediaPlayer::~TMediaPlayer() { device_.close(); }
@@ -51,8 +64,6 @@ void TMediaPlayer::Play()
 {
     requireOpen();
     recordingErrors([this] { playFromCurrentPosition(); });
-    if (!errorMessage_.isEmpty())
-        throw EMCIDeviceError(errorMessage_.toStdString());
 }
 
 void TMediaPlayer::Stop()

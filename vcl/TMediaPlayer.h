@@ -18,8 +18,10 @@ class MediaBarButton;
 // device cannot do in its current mode (everything while nothing is open); Play at the end starts from the
 // beginning; nothing is opened until Open; the device is chosen by the file's extension and not shared.
 //
-// Failures of Open, of Play and of calls with nothing open are raised as EMCIDeviceError; a device error in
-// Stop or one of the bar's own buttons is recorded in ErrorMessage instead. Play's is also recorded.
+// Failures of Open and of calls with nothing open are raised as EMCIDeviceError; a device error in Play,
+// Stop or one of the bar's own buttons is recorded in ErrorMessage instead. Where playback that was asked for
+// cannot start (no sound output opens), which the device finds after Play has returned, the bar records it and
+// shows it in the error box.
 class TMediaPlayer : public QWidget {
     Q_OBJECT
 
@@ -33,8 +35,7 @@ public:
 
     // Closes what is open, then opens FileName. On failure nothing is left open.
     void Open();
-    // Plays from the current position (from the start when at the end) and returns at once. Raises when
-    // playback cannot start, so that the command that asked for it shows why.
+    // Plays from the current position (from the start when at the end) and returns at once.
     void Play();
     // Halts playback and returns to the start.
     void Stop();

@@ -209,6 +209,8 @@ private slots:
     void capabilitiesOfAnOpenDevice();
     void aFileThatCannotSeekPlaysAgainFromItsStart();
     void noAudioOutputFailsAtOpen();
+    void playbackThatGetsNoOutputGoesBackAndSaysWhy_data();
+    void playbackThatGetsNoOutputGoesBackAndSaysWhy();
     void stalledReadsNeverHoldTheCaller_data();
     void stalledReadsNeverHoldTheCaller();
     void openOfAFileThatDoesNotAnswerFailsInTime();
@@ -594,6 +596,48 @@ void DeviceTest::noAudioOutputFailsAtOpen()
     }
     QCOMPARE(device.mode(), mci::Mode::NotOpen);
     qputenv("SDL_AUDIODRIVER", driver);
+}
+
+void DeviceTest::playbackThatGetsNoOutputGoesBackAndSaysWhy_data()
+{
+    QTest::addColumn<bool>("fromPause");
+    QTest::newRow("play") << false;
+    QTest::newRow("resume, the paused output closed") << true;
+}
+
+void DeviceTest::playbackThatGetsNoOutputGoesBackAndSaysWhy()
+{
+    QFETCH(bool, fromPause);
+    DiskOutput output(10);
+    mci::Device device;
+    QSemaphore failed;
+    QString text;
+    device.setFailureHandler([&](const std::string& failure) {
+        text = QString::fromStdString(failure);
+        failed.release();
+    });
+    device.open(fixture("tone440.wav").toStdString());
+    if (fromPause) {
+        output.startNewFile();
+        device.play();
+        QTRY_VERIFY_WITH_TIMEOUT(device.position() > 0, 5000);
+        device.pause();
+        std::this_thread::sleep_for(1500ms);  // the silent output is closed after 0.75 s
+    }
+    // Outputs open anew from here on, into a folder that does not exist.
+    qputenv("SDL_DISKAUDIOFILE", "/nonexistent-folder/output.raw");
+    const auto held = device.position();
+    const auto took = timed([&] { fromPause ? device.resume() : device.play(); });
+    QVERIFY2(took < promptly, qPrintable(QStringLiteral("took %1 ms").arg(took.count())));
+    QVERIFY(failed.tryAcquire(1, 5000));
+    QVERIFY2(text.startsWith(QStringLiteral("Нет вывода звука: ")), qPrintable(text));
+    QCOMPARE(device.mode(), fromPause ? mci::Mode::Paused : mci::Mode::Stopped);
+    QCOMPARE(device.position(), held);
+    // And it plays once an output opens again.
+    output.startNewFile();
+    fromPause ? device.resume() : device.play();
+    QTRY_VERIFY_WITH_TIMEOUT(device.position() > held, 5000);
+    QCOMPARE(failed.available(), 0);
 }
 
 void DeviceTest::stalledReadsNeverHoldTheCaller_data()

@@ -2,6 +2,7 @@
 // what it plays is recorded from the sink's monitor and searched for the file's tone.
 #include "mci/Device.h"
 #include "mci/DeviceError.h"
+#include "mci/ErrorText.h"
 #include "tests/support/ToneDetector.h"
 
 #include <QDir>
@@ -12,7 +13,9 @@
 #include <QTest>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <csignal>
 #include <functional>
 #include <thread>
 
@@ -85,6 +88,9 @@ public:
         server_.kill();
         server_.waitForFinished();
     }
+    // A server that stops answering without going away, as a hung one does.
+    void freeze() { ::kill(pid_t(server_.processId()), SIGSTOP); }
+    void thaw() { ::kill(pid_t(server_.processId()), SIGCONT); }
 
 private:
     QTemporaryDir dir_;
@@ -120,6 +126,7 @@ private slots:
     void playbackGoesOnWhenTheSoundServerComesBack();
     void openWorksOnceTheSoundServerIsBack();
     void resumeAfterTheServerCameBackWhilePausedPlaysOn();
+    void aSoundServerThatStopsAnsweringHoldsNoCall();
 };
 
 void DevicePulseTest::initTestCase()
@@ -257,6 +264,58 @@ void DevicePulseTest::resumeAfterTheServerCameBackWhilePausedPlaysOn()
         const int largest = largestStepAfterTheFirstSound(samples);
         QVERIFY2(largest <= toneStep * 1.05 + 2,
                  qPrintable(QStringLiteral("step %1, the tone's own %2").arg(largest).arg(toneStep)));
+    }
+    qputenv("PULSE_SERVER", sharedServer);
+}
+
+void DevicePulseTest::aSoundServerThatStopsAnsweringHoldsNoCall()
+{
+    using Clock = std::chrono::steady_clock;
+    const auto timed = [](const std::function<void()>& call) {
+        const auto start = Clock::now();
+        call();
+        return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start);
+    };
+    PrivateSoundServer server;
+    const auto sharedServer = qgetenv("PULSE_SERVER");
+    qputenv("PULSE_SERVER", server.address());
+    {
+        // An open waits for a server that has stopped answering a few seconds, then says so.
+        server.freeze();
+        mci::Device device;
+        QString text;
+        const auto took = timed([&] {
+            try {
+                device.open(TEMBROLO_FIXTURES "/tone440.wav");
+            } catch (const mci::DeviceError& error) {
+                text = QString::fromUtf8(error.what());
+            }
+        });
+        QCOMPARE(text, QString::fromStdString(mci::ErrorText::noAudioOutput(mci::ErrorText::soundServerSilent(5))));
+        QVERIFY2(took < 6s, qPrintable(QStringLiteral("open took %1 ms").arg(took.count())));
+        server.thaw();
+    }
+    {
+        auto device = std::make_unique<mci::Device>();
+        device->open(TEMBROLO_FIXTURES "/tone440.wav");
+        device->play();
+        QTRY_VERIFY_WITH_TIMEOUT(device->position() > 0, 5000);
+        device->pause();
+        std::this_thread::sleep_for(1500ms);  // the silent output is closed after 0.75 s
+
+        server.freeze();
+        // Resuming needs a new output, which a frozen server does not give: the calls return all the same.
+        for (const auto& [name, call] : std::initializer_list<std::pair<const char*, std::function<void()>>>{
+                 {"resume", [&] { device->resume(); }},
+                 {"pause", [&] { device->pause(); }},
+                 {"play", [&] { device->play(); }},
+                 {"stop", [&] { device->stop(); }},
+                 {"close", [&] { device.reset(); }}}) {
+            const auto took = timed(call);
+            QVERIFY2(took < (std::string_view(name) == "close" ? 1000ms : 100ms),
+                     qPrintable(QStringLiteral("%1 took %2 ms").arg(name).arg(took.count())));
+        }
+        server.thaw();
     }
     qputenv("PULSE_SERVER", sharedServer);
 }

@@ -7,6 +7,7 @@
 #include "vcl/MediaButton.h"
 #include "vcl/MediaGlyphs.h"
 #include "vcl/TMediaPlayer.h"
+#include "ModalAnswer.h"
 
 #include <QAccessible>
 #include <QDeadlineTimer>
@@ -195,7 +196,7 @@ private slots:
     void openTakesAPathWithCyrillicLetters();
     void openClosesWhatWasPlaying();
     void aFileThatCannotSeekGreysTheSeekingButtons();
-    void aDeviceErrorInPlayIsRaisedAndInTheBarsPlayRecorded();
+    void playbackThatCannotStartIsRecordedAndShown();
     void destroyingTheBarSilencesIt();
 
     // What the bar's buttons do
@@ -529,7 +530,7 @@ void MediaPlayerTest::openClosesWhatWasPlaying()
     QCOMPARE(usableButtons(bar), QString("Play Next Prev Step Back"));
 }
 
-void MediaPlayerTest::aDeviceErrorInPlayIsRaisedAndInTheBarsPlayRecorded()
+void MediaPlayerTest::playbackThatCannotStartIsRecordedAndShown()
 {
     DiskOutput output(Pace::Fast);
     ShownBar shown;
@@ -538,15 +539,21 @@ void MediaPlayerTest::aDeviceErrorInPlayIsRaisedAndInTheBarsPlayRecorded()
     // The output is opened anew at each start: make that fail.
     qputenv("SDL_DISKAUDIOFILE", "/nonexistent-folder/output.raw");
 
-    // The command that asked for playback learns why none started; the bar's own click has no one to tell.
-    const auto raised = raisedText([&] { bar.Play(); });
-    QVERIFY2(raised.startsWith(QStringLiteral("Нет вывода звука: ")), qPrintable(raised));
-    QCOMPARE(bar.ErrorMessage(), raised);
-    QCOMPARE(bar.Mode(), mci::Mode::Stopped);
-    QCOMPARE(usableButtons(bar), QString("Play Next Prev Step Back"));
-    click(bar, MediaButton::Play);
-    QCOMPARE(bar.ErrorMessage(), raised);
-    QCOMPARE(bar.Mode(), mci::Mode::Stopped);
+    // Play returns at once; the device finds afterwards that no output opens, and the user is told why: by
+    // Play, by the bar's own Play alike.
+    for (const bool byTheBar : {false, true}) {
+        MessageBoxSeen box;
+        const ModalAnswer answer(readAndCloseMessageBox(box));
+        if (byTheBar)
+            click(bar, MediaButton::Play);
+        else
+            bar.Play();
+        QTRY_VERIFY(answer.answered());
+        QVERIFY2(box.text.startsWith(QStringLiteral("Нет вывода звука: ")), qPrintable(box.text));
+        QVERIFY(box.text.startsWith(bar.ErrorMessage()));
+        QCOMPARE(bar.Mode(), mci::Mode::Stopped);
+        QCOMPARE(usableButtons(bar), QString("Play Next Prev Step Back"));
+    }
 
     qputenv("SDL_DISKAUDIOFILE", QFile::encodeName(output.path()));
     click(bar, MediaButton::Play);
