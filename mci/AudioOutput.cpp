@@ -7,7 +7,7 @@
 
 namespace mci {
 
-void AudioOutput::open(AudioFormat format)
+void AudioOutput::open(AudioFormat format, const std::string& streamName)
 {
     close();
     SDL_AudioSpec wanted{};
@@ -19,17 +19,19 @@ void AudioOutput::open(AudioFormat format)
     wanted.userdata = this;
     SDL_AudioSpec obtained{};
     closer_.waitForRoom();
+    // Read by SDL as it opens: only the feeder thread of the one open session opens outputs.
+    SDL_SetHint(SDL_HINT_AUDIO_DEVICE_STREAM_NAME, streamName.c_str());
     // No allowed changes: SDL converts from the file's format to whatever the device wants.
     device_ = SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained, 0);
     if (device_ == 0)
-        throw OutputUnavailable(ErrorText::noAudioOutput(SDL_GetError()));
+        throw OutputUnavailable(ErrorText::noSoundServer(SDL_GetError()));
 }
 
-void AudioOutput::prove(OutputCloser& closer, AudioFormat format)
+void AudioOutput::prove(OutputCloser& closer, AudioFormat format, const std::string& streamName)
 {
     // Opened paused and closed at once: render never runs.
     AudioOutput probe(closer, [](void*, std::span<float>) {}, nullptr);
-    probe.open(format);
+    probe.open(format, streamName);
 }
 
 void AudioOutput::releaseThreadState() noexcept { SDL_TLSCleanup(); }

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <span>
+#include <string>
 
 namespace mci {
 
@@ -24,10 +25,11 @@ public:
     AudioOutput(const AudioOutput&) = delete;
     AudioOutput& operator=(const AudioOutput&) = delete;
 
-    // Opens paused. Throws DeviceError naming SDL's reason.
-    void open(AudioFormat format);
-    // Opens an output in `format` and closes it again: whether there is one to play through. Throws DeviceError.
-    static void prove(OutputCloser& closer, AudioFormat format);
+    // Opens paused; the sound server shows the stream as `streamName` of Tembrolo. Throws OutputUnavailable
+    // naming SDL's reason.
+    void open(AudioFormat format, const std::string& streamName);
+    // Opens an output and closes it again: whether there is one to play through. Throws OutputUnavailable.
+    static void prove(OutputCloser& closer, AudioFormat format, const std::string& streamName);
     // What SDL keeps for a thread that opened outputs (the text of its last error); for threads of the
     // program's own, which SDL does not see end. Call as the thread ends.
     static void releaseThreadState() noexcept;

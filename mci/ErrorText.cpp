@@ -71,6 +71,11 @@ std::string cannotSeek(std::string_view path)
 
 std::string noAudioOutput(std::string_view reason) { return "Нет вывода звука: " + std::string(reason); }
 
+std::string noSoundServer(std::string_view detail)
+{
+    return noAudioOutput("не удалось подключиться к звуковому серверу (" + std::string(detail) + ")");
+}
+
 std::string outputsStillClosing() { return "слишком много выводов ещё закрывается"; }
 
 std::string soundServerSilent(int seconds)

@@ -17,6 +17,7 @@ std::string unsupportedType(std::string_view path);
 std::string damaged(std::string_view path);
 std::string cannotSeek(std::string_view path);
 std::string noAudioOutput(std::string_view reason);
+std::string noSoundServer(std::string_view detail);
 std::string outputsStillClosing();
 std::string soundServerSilent(int seconds);
 std::string openTimedOut(std::string_view path, int seconds);

@@ -4,10 +4,10 @@
 
 namespace mci {
 
-LiveOutput::LiveOutput(OutputCloser& closer, StreamBuffer& stream)
+LiveOutput::LiveOutput(OutputCloser& closer, StreamBuffer& stream, const std::string& streamName)
     : stream_(stream), fades_(stream.format), output_(closer, &LiveOutput::render, this)
 {
-    output_.open(stream.format);
+    output_.open(stream.format, streamName);
 }
 
 void LiveOutput::setAudible(bool audible)

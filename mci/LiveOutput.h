@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cstdint>
 #include <span>
+#include <string>
 
 namespace mci {
 
@@ -25,8 +26,8 @@ public:
     // the sound server still holds.
     static constexpr std::int64_t tailFrames = 2 * AudioOutput::bufferFrames;
 
-    // Opens paused, in the stream's format. Throws DeviceError.
-    LiveOutput(OutputCloser& closer, StreamBuffer& stream);
+    // Opens paused, in the stream's format, named `streamName` on the sound server. Throws DeviceError.
+    LiveOutput(OutputCloser& closer, StreamBuffer& stream, const std::string& streamName);
     // Render has run for the last time when it returns; the closer closes the device off this thread.
     ~LiveOutput() = default;
     LiveOutput(const LiveOutput&) = delete;

@@ -32,8 +32,14 @@ public:
         std::lock_guard lock(subsystemMutex);
         // The signals are the program's: else SDL turns SIGTERM into an SDL_QUIT event that nothing reads.
         SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+        // The desktop's sound servers only (an SDL_AUDIODRIVER of the environment still wins): falling back to
+        // ALSA would fight the server for the device, and its failure would be what the user is told.
+        SDL_SetHint(SDL_HINT_AUDIODRIVER, "pulseaudio,pipewire");
+        // How the desktop's mixer names the stream (SDL passes the role to PipeWire only).
+        SDL_SetHint(SDL_HINT_AUDIO_DEVICE_APP_NAME, "Tembrolo");
+        SDL_SetHint(SDL_HINT_AUDIO_DEVICE_STREAM_ROLE, "music");
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
-            throw OutputUnavailable(ErrorText::noAudioOutput(SDL_GetError()));
+            throw OutputUnavailable(ErrorText::noSoundServer(SDL_GetError()));
     }
     ~AudioSubsystem()
     {

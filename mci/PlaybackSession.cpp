@@ -4,6 +4,7 @@
 #include "ErrorText.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <system_error>
 
 namespace mci {
@@ -187,7 +188,7 @@ bool PlaybackSession::openStream() noexcept
         auto closer = closer_ ? closer_ : std::make_shared<OutputCloser>();
         // Proves there is an output, then lets it go: an output opened only at play starts sounding within a few
         // milliseconds, while one kept open meanwhile would queue a buffer of silence ahead of the first sound.
-        AudioOutput::prove(*closer, stream->format);
+        AudioOutput::prove(*closer, stream->format, streamName());
         std::lock_guard lock(mutex_);
         if (quit_)
             return false;
@@ -311,7 +312,7 @@ void PlaybackSession::openOutput(std::unique_lock<std::mutex>& lock)
     std::unique_ptr<LiveOutput> output;
     std::string failure;
     try {
-        output = std::make_unique<LiveOutput>(*closer_, *stream_);
+        output = std::make_unique<LiveOutput>(*closer_, *stream_, streamName());
     } catch (const DeviceError& error) {
         failure = error.what();
     } catch (const std::system_error& error) {
@@ -367,6 +368,8 @@ void PlaybackSession::waitForWork(std::unique_lock<std::mutex>& lock)
         feederWakeup_.waitUntil(wakeAt);
     lock.lock();
 }
+
+std::string PlaybackSession::streamName() const { return std::filesystem::path(path_).filename().string(); }
 
 void PlaybackSession::dropOutsideLock(std::unique_lock<std::mutex>& lock, std::unique_ptr<LiveOutput> output)
 {

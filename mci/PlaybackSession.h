@@ -98,6 +98,8 @@ private:
     void startPlaying(bool onlyWhenPaused);
     // Owner thread, holding mutex_.
     void requestSeekLocked(std::int64_t frame);
+    // What the sound server calls the stream: the file's name.
+    std::string streamName() const;
     // Either thread, holding mutex_ through `lock`: drops `output` with the lock released.
     void dropOutsideLock(std::unique_lock<std::mutex>& lock, std::unique_ptr<LiveOutput> output);
 

@@ -127,6 +127,7 @@ private slots:
     void openWorksOnceTheSoundServerIsBack();
     void resumeAfterTheServerCameBackWhilePausedPlaysOn();
     void aSoundServerThatStopsAnsweringHoldsNoCall();
+    void theMixerShowsTheStreamByTheProgramAndTheFile();
 };
 
 void DevicePulseTest::initTestCase()
@@ -226,8 +227,16 @@ void DevicePulseTest::openWorksOnceTheSoundServerIsBack()
         mci::Device device;
         QSemaphore completed;
         device.setCompletionHandler([&] { completed.release(); });
-        // With no server SDL falls back to another driver, which has no output either.
-        QVERIFY_THROWS_EXCEPTION(mci::DeviceError, device.open(TEMBROLO_FIXTURES "/short.wav"));
+        // Said in Russian, naming no other way of output tried.
+        QString text;
+        try {
+            device.open(TEMBROLO_FIXTURES "/short.wav");
+        } catch (const mci::DeviceError& error) {
+            text = QString::fromUtf8(error.what());
+        }
+        QVERIFY2(text.startsWith(QStringLiteral("Нет вывода звука: не удалось подключиться к звуковому серверу (")),
+                 qPrintable(text));
+        QVERIFY2(!text.contains(QStringLiteral("ALSA")), qPrintable(text));
         server.start();
         device.open(TEMBROLO_FIXTURES "/short.wav");
         device.play();
@@ -318,6 +327,20 @@ void DevicePulseTest::aSoundServerThatStopsAnsweringHoldsNoCall()
         server.thaw();
     }
     qputenv("PULSE_SERVER", sharedServer);
+}
+
+void DevicePulseTest::theMixerShowsTheStreamByTheProgramAndTheFile()
+{
+    mci::Device device;
+    device.open(TEMBROLO_FIXTURES "/tone440.wav");
+    device.play();
+    QTRY_VERIFY_WITH_TIMEOUT(device.position() > 0, 5000);
+    QProcess pactl;
+    pactl.start("pactl", {"list", "sink-inputs"});
+    QVERIFY(pactl.waitForFinished());
+    const auto listed = QString::fromUtf8(pactl.readAllStandardOutput());
+    for (const char* property : {"application.name = \"Tembrolo\"", "media.name = \"tone440.wav\""})
+        QVERIFY2(listed.contains(QLatin1String(property)), qPrintable(property + QStringLiteral(" not in:\n") + listed));
 }
 
 QTEST_GUILESS_MAIN(DevicePulseTest)
