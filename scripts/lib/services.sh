@@ -42,10 +42,12 @@ start_xvfb() {
     return 1
 }
 
+# Last started, first ended: a client goes before its server. One that exits with an error status must not stop the
+# loop (set -e holds in scripts/test's EXIT trap) and leave the others running.
 stop_services() {
-    local pid
-    for pid in "${SERVICE_PIDS[@]}"; do
-        kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null
+    local i
+    for ((i = ${#SERVICE_PIDS[@]} - 1; i >= 0; i--)); do
+        kill "${SERVICE_PIDS[i]}" 2>/dev/null && wait "${SERVICE_PIDS[i]}" 2>/dev/null || true
     done
     SERVICE_PIDS=()
 }
