@@ -1,5 +1,5 @@
-# A private X server and a private PulseAudio server with a null sink, for the tests (sourced by scripts/test).
-# Each start_* records what it started; stop_services ends exactly those processes.
+# A private X server, a private PulseAudio server and a private PipeWire daemon, each sound server with a null sink,
+# for the tests (sourced by scripts/test). Each start_* records what it started; stop_services ends exactly those.
 
 SERVICE_PIDS=()
 
@@ -22,6 +22,46 @@ start_pulseaudio() {
         sleep 0.1
     done
     echo "PulseAudio did not start; see $dir/pulse.log" >&2
+    return 1
+}
+
+# PipeWire with WirePlumber, configured by tests/pipewire: the null sink "tembrolo-null" (44.1 kHz stereo) is the
+# default sink. Its clients find it through TEMBROLO_PIPEWIRE_REMOTE, the socket's path, which the PipeWire tests
+# hand on as PIPEWIRE_REMOTE. PIPEWIRE_REMOTE itself stays unset and the socket lies outside XDG_RUNTIME_DIR, so
+# every other client (the player included, once it speaks PipeWire) keeps to PulseAudio.
+start_pipewire() {
+    local dir="$1" configs remote
+    configs="$(cd "$(dirname "${BASH_SOURCE[0]}")/../../tests/pipewire" && pwd)"
+    mkdir -p "$dir/home" "$dir/runtime" "$dir/config/pipewire" "$dir/config/wireplumber" "$dir/state"
+    chmod 700 "$dir/runtime"
+    cp "$configs/pipewire.conf" "$dir/config/pipewire/"
+    cp "$configs/wireplumber.conf" "$configs/session.lua" "$dir/config/wireplumber/"
+    remote="$dir/runtime/tembrolo-pipewire"
+    # Nor may a daemon that scripts/test's own environment names (a desktop's, say) answer the tests.
+    unset PIPEWIRE_REMOTE PIPEWIRE_RUNTIME_DIR PIPEWIRE_CORE
+    # With no X display and no session bus, neither daemon can reach a desktop's D-Bus or start one.
+    local environment=(env -u DISPLAY -u DBUS_SESSION_BUS_ADDRESS HOME="$dir/home" XDG_RUNTIME_DIR="$dir/runtime"
+        PIPEWIRE_RUNTIME_DIR="$dir/runtime" XDG_CONFIG_HOME="$dir/config" XDG_STATE_HOME="$dir/state"
+        PIPEWIRE_CONFIG_DIR="$dir/config/pipewire" WIREPLUMBER_CONFIG_DIR="$dir/config/wireplumber")
+    setsid "${environment[@]}" pipewire </dev/null >"$dir/pipewire.log" 2>&1 &
+    SERVICE_PIDS+=($!)
+    # WirePlumber gives up at once when no daemon listens yet.
+    local i
+    for ((i = 0; i < 1000; i++)); do
+        [[ -S $remote ]] && break
+        sleep 0.01
+    done
+    setsid "${environment[@]}" PIPEWIRE_REMOTE="$remote" wireplumber </dev/null >"$dir/wireplumber.log" 2>&1 &
+    SERVICE_PIDS+=($!)
+    for ((i = 0; i < 100; i++)); do
+        PIPEWIRE_REMOTE="$remote" wpctl inspect @DEFAULT_AUDIO_SINK@ 2>/dev/null |
+            grep -q 'node.name = "tembrolo-null"' && {
+            export TEMBROLO_PIPEWIRE_REMOTE="$remote"
+            return 0
+        }
+        sleep 0.1
+    done
+    echo "PipeWire has no default sink tembrolo-null; see $dir/pipewire.log and $dir/wireplumber.log" >&2
     return 1
 }
 
