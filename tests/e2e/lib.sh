@@ -364,3 +364,30 @@ e2e_make_tone_mp3() {
     sox -V1 -R -D -n -r "$E2E_RATE" -c 2 -b 16 -e signed-integer -t wav - synth "$2" sine "$1" gain -6 |
         lame --quiet -b 128 - "$3" || e2e_fail "cannot make the tone file $3"
 }
+
+# --- sound through the private PipeWire daemon, which scripts/test starts beside PulseAudio
+
+E2E_PIPEWIRE_SINK=tembrolo-null
+
+# Points this test's PipeWire clients (PIPEWIRE_REMOTE) at the private daemon, and checks that it answers with its
+# null sink as the default sink. The tests that do not call it keep to PulseAudio.
+e2e_use_pipewire() {
+    [[ -n ${TEMBROLO_PIPEWIRE_REMOTE:-} ]] ||
+        e2e_fail "TEMBROLO_PIPEWIRE_REMOTE is not set: run the tests through scripts/test, which starts PipeWire"
+    export PIPEWIRE_REMOTE=$TEMBROLO_PIPEWIRE_REMOTE
+    wpctl inspect @DEFAULT_AUDIO_SINK@ 2>&1 | grep -q "node.name = \"$E2E_PIPEWIRE_SINK\"" ||
+        e2e_fail "the PipeWire daemon at $PIPEWIRE_REMOTE has no default sink $E2E_PIPEWIRE_SINK"
+}
+
+# Records what the PipeWire null sink plays into `file`, as e2e_start_recording does from PulseAudio (raw s16le
+# stereo 44.1 kHz), after e2e_use_pipewire: e2e_start_pipewire_recording FILE
+e2e_start_pipewire_recording() {
+    [[ -n ${PIPEWIRE_REMOTE:-} ]] || e2e_fail "e2e_start_pipewire_recording: call e2e_use_pipewire first"
+    # A capture stream aimed at a sink records the sink's monitor.
+    pw-record --target "$E2E_PIPEWIRE_SINK" -P '{ stream.capture.sink = true }' --rate "$E2E_RATE" \
+        --channels "$E2E_CHANNELS" --format s16 - >"$1" 2>"$E2E_DIR/pw-record.log" &
+    E2E_PIDS+=($!)
+    # The sink wakes when the recorder is linked, and from then on renders (silence) in real time.
+    e2e_poll 5 test -s "$1" ||
+        e2e_fail "pw-record records nothing from $E2E_PIPEWIRE_SINK: $(cat "$E2E_DIR/pw-record.log")"
+}
