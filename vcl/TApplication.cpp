@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QSettings>
 #include <QIcon>
 #include <QImage>
 
@@ -40,6 +41,11 @@ void TApplication::Initialize()
     }
     // Only the main form ends the program, whichever windows are still open.
     QGuiApplication::setQuitOnLastWindowClosed(false);
+    // The program keeps no settings, and Qt's file dialog cannot be told not to keep its own (history, last
+    // folder): under /dev/null no folder can be made, for root neither, so closing the dialog writes nothing,
+    // nor syncs a file between the user's Return and the first sound.
+    for (const auto format : {QSettings::NativeFormat, QSettings::IniFormat})
+        QSettings::setPath(format, QSettings::UserScope, QStringLiteral("/dev/null"));
     vcl::installQtTranslations();
     installFontSubstitutes();
     if (QFile::exists(iconResource))

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The real binary, driven as a person would: the window appears centred at its size, a file with Cyrillic
 # letters in its path is opened through the menu and the dialog and is heard at the sink, the menu's Stop
-# silences it, and the close box ends the program with exit code 0 while it plays, and the sound with it.
+# silences it, and the close box ends the program with exit code 0 while it plays, and the sound with it. It
+# writes no file: its home stays empty.
 #   test_playback.sh TEMBROLO TONEDETECT
 source "$(dirname "$0")/lib.sh"
 program=${1:?usage: test_playback.sh TEMBROLO TONEDETECT}
@@ -18,7 +19,13 @@ e2e_make_tone_mp3 440 30 "$tone"
 
 recording="$E2E_DIR/sink.raw"
 e2e_start_recording "$recording"
-e2e_start_program "$program"
+home="$E2E_DIR/home"
+mkdir "$home"
+# libpulse makes the sound client's key where the user has none (a desktop session always has one): it is kept
+# out of the home, which must stay empty of what the program itself writes.
+e2e_start_program env HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_CACHE_HOME="$home/.cache" \
+    XDG_DATA_HOME="$home/.local/share" XDG_STATE_HOME="$home/.local/state" PULSE_COOKIE="$E2E_DIR/pulse-cookie" \
+    "$program"
 main=$(e2e_find_window Tembrolo 10)
 
 e2e_log "placement"
@@ -56,4 +63,6 @@ e2e_click "$frame" $((fw - (cy - fy) / 2)) $(((cy - fy) / 2))
 e2e_wait_exit 10
 ((E2E_EXIT_STATUS == 0)) || e2e_fail "the program exited with $E2E_EXIT_STATUS"
 e2e_wait_silence "$recording" 500 5
+written=$(find "$home" -mindepth 1 -printf '%P ')
+[[ -z $written ]] || e2e_fail "the program wrote into its home: $written"
 e2e_log "passed"
