@@ -4,6 +4,7 @@
 #include "mci/Device.h"
 #include "mci/DeviceError.h"
 #include "mci/ErrorText.h"
+#include "tests/support/DeviceCalls.h"
 #include "StalledFolder.h"
 
 #include <QFile>
@@ -140,15 +141,8 @@ private:
     QSemaphore arrived_;
 };
 
-using Clock = std::chrono::steady_clock;
-
-// How long `call` took.
-std::chrono::milliseconds timed(const std::function<void()>& call)
-{
-    const auto start = Clock::now();
-    call();
-    return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start);
-}
+using tembrolo::test::openFailure;
+using tembrolo::test::timed;
 
 // Releases the folder's reads after `delay` from another thread: a call that waits on them, as the device's
 // calls did, then returns late instead of never.
@@ -588,12 +582,8 @@ void DeviceTest::noAudioOutputFailsAtOpen()
     const auto driver = qgetenv("SDL_AUDIODRIVER");
     qputenv("SDL_AUDIODRIVER", "no-such-driver");
     mci::Device device;
-    try {
-        device.open(fixture("short.wav").toStdString());
-        QFAIL("opened without an audio output");
-    } catch (const mci::DeviceError& error) {
-        QVERIFY2(QString::fromUtf8(error.what()).startsWith(QStringLiteral("Нет вывода звука: ")), error.what());
-    }
+    const auto text = openFailure(device, fixture("short.wav").toStdString());
+    QVERIFY2(text.startsWith(QStringLiteral("Нет вывода звука: ")), qPrintable(text));
     QCOMPARE(device.mode(), mci::Mode::NotOpen);
     qputenv("SDL_AUDIODRIVER", driver);
 }
@@ -695,13 +685,7 @@ void DeviceTest::openOfAFileThatDoesNotAnswerFailsInTime()
     Completions completions(device);
     const auto path = folder.path("tone440.wav").toStdString();
     QString text;
-    const auto took = timed([&] {
-        try {
-            device.open(path);
-        } catch (const mci::DeviceError& error) {
-            text = QString::fromUtf8(error.what());
-        }
-    });
+    const auto took = timed([&] { text = openFailure(device, path); });
     QCOMPARE(text, QString::fromStdString(mci::ErrorText::openTimedOut(path, 5)));
     QVERIFY2(took >= 4900ms && took < 6s, qPrintable(QStringLiteral("open took %1 ms").arg(took.count())));
     QCOMPARE(device.mode(), mci::Mode::NotOpen);

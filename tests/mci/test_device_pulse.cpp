@@ -3,6 +3,7 @@
 #include "mci/Device.h"
 #include "mci/DeviceError.h"
 #include "mci/ErrorText.h"
+#include "tests/support/DeviceCalls.h"
 #include "tests/support/ToneDetector.h"
 
 #include <QDir>
@@ -228,12 +229,7 @@ void DevicePulseTest::openWorksOnceTheSoundServerIsBack()
         QSemaphore completed;
         device.setCompletionHandler([&] { completed.release(); });
         // Said in Russian, naming no other way of output tried.
-        QString text;
-        try {
-            device.open(TEMBROLO_FIXTURES "/short.wav");
-        } catch (const mci::DeviceError& error) {
-            text = QString::fromUtf8(error.what());
-        }
+        const auto text = tembrolo::test::openFailure(device, TEMBROLO_FIXTURES "/short.wav");
         QVERIFY2(text.startsWith(QStringLiteral("Нет вывода звука: не удалось подключиться к звуковому серверу (")),
                  qPrintable(text));
         QVERIFY2(!text.contains(QStringLiteral("ALSA")), qPrintable(text));
@@ -279,12 +275,7 @@ void DevicePulseTest::resumeAfterTheServerCameBackWhilePausedPlaysOn()
 
 void DevicePulseTest::aSoundServerThatStopsAnsweringHoldsNoCall()
 {
-    using Clock = std::chrono::steady_clock;
-    const auto timed = [](const std::function<void()>& call) {
-        const auto start = Clock::now();
-        call();
-        return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start);
-    };
+    using tembrolo::test::timed;
     PrivateSoundServer server;
     const auto sharedServer = qgetenv("PULSE_SERVER");
     qputenv("PULSE_SERVER", server.address());
@@ -293,13 +284,7 @@ void DevicePulseTest::aSoundServerThatStopsAnsweringHoldsNoCall()
         server.freeze();
         mci::Device device;
         QString text;
-        const auto took = timed([&] {
-            try {
-                device.open(TEMBROLO_FIXTURES "/tone440.wav");
-            } catch (const mci::DeviceError& error) {
-                text = QString::fromUtf8(error.what());
-            }
-        });
+        const auto took = timed([&] { text = tembrolo::test::openFailure(device, TEMBROLO_FIXTURES "/tone440.wav"); });
         QCOMPARE(text, QString::fromStdString(mci::ErrorText::noAudioOutput(mci::ErrorText::soundServerSilent(5))));
         QVERIFY2(took < 6s, qPrintable(QStringLiteral("open took %1 ms").arg(took.count())));
         server.thaw();
