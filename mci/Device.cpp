@@ -2,29 +2,11 @@
 
 #include "DeviceError.h"
 #include "ErrorText.h"
+#include "Exhaustion.h"
 #include "OutputCloser.h"
 #include "PlaybackSession.h"
 
-#include <new>
-#include <system_error>
-
 namespace mci {
-namespace {
-
-// Where memory or threads run out (a tight address-space or process limit), the user gets a text, not an abort.
-template <typename Operation>
-auto translatingExhaustion(const std::string& path, Operation operation)
-{
-    try {
-        return operation();
-    } catch (const std::bad_alloc&) {
-        throw DeviceError(ErrorText::outOfMemory(path));
-    } catch (const std::system_error& failure) {
-        throw DeviceError(ErrorText::noThread(path, failure.code().value()));
-    }
-}
-
-}  // namespace
 
 // The closer (and with it the audio subsystem) stays up from the first open to the device's end; each open file
 // is a session, which shares the closer, so that a session let go while stuck never outlives what it closes with.

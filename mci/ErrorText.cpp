@@ -5,14 +5,14 @@
 #include <string>
 
 namespace mci::ErrorText {
-namespace {
 
-// The path's last component.
 std::string_view fileName(std::string_view path)
 {
     const auto slash = path.find_last_of('/');
     return slash == std::string_view::npos ? path : path.substr(slash + 1);
 }
+
+namespace {
 
 std::string quotedName(std::string_view path)
 {

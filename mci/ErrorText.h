@@ -7,6 +7,9 @@
 // `path` is the path as given; the texts name only its last component.
 namespace mci::ErrorText {
 
+// The path's last component: what the texts, and the sound server's stream, call the file.
+std::string_view fileName(std::string_view path);
+
 std::string noFileChosen();
 std::string notFound(std::string_view path);
 std::string notRegularFile(std::string_view path);

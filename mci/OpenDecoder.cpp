@@ -36,8 +36,7 @@ constexpr KnownType knownTypes[] = {
 // The type by the name's extension, in any case; whether the content matches is the decoder's to check.
 const KnownType* typeByName(std::string_view path)
 {
-    const auto slash = path.find_last_of('/');
-    const auto name = slash == std::string_view::npos ? path : path.substr(slash + 1);
+    const auto name = ErrorText::fileName(path);
     const auto dot = name.find_last_of('.');
     if (dot == std::string_view::npos)
         return nullptr;

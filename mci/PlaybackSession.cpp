@@ -2,10 +2,9 @@
 
 #include "DeviceError.h"
 #include "ErrorText.h"
+#include "Exhaustion.h"
 
 #include <algorithm>
-#include <filesystem>
-#include <system_error>
 
 namespace mci {
 namespace {
@@ -31,16 +30,17 @@ std::shared_ptr<PlaybackSession> PlaybackSession::open(const std::string& path, 
     session->feeder_ = std::thread([session] { session->run(); });
 
     std::unique_lock lock(session->mutex_);
-    const bool answered = session->changed_.wait_for(lock, openTimeout,
-                                                     [&] { return session->opening_ != Opening::Pending; });
+    const bool answered = session->changed_.wait_for(lock, openTimeout, [&] {
+        return session->opening_ == Opening::Done || session->opening_ == Opening::Failed;
+    });
     if (!answered) {
         // The read or the sound server still hangs: the feeder ends by itself once it returns, seeing quit_.
         session->quit_ = true;
-        const bool provingOutput = session->provingOutput_;
+        const Opening stuckAt = session->opening_;
         lock.unlock();
         session->feeder_.detach();
         const int seconds = static_cast<int>(openTimeout.count());
-        if (provingOutput)
+        if (stuckAt == Opening::ReachingOutput)
             throw OutputUnavailable(ErrorText::noAudioOutput(ErrorText::soundServerSilent(seconds)));
         throw DeviceError(ErrorText::openTimedOut(path, seconds));
     }
@@ -183,7 +183,7 @@ bool PlaybackSession::openStream() noexcept
             std::lock_guard lock(mutex_);
             if (quit_)
                 return false;  // given up on while the file was being opened
-            provingOutput_ = true;
+            opening_ = Opening::ReachingOutput;
         }
         auto closer = closer_ ? closer_ : std::make_shared<OutputCloser>();
         // Proves there is an output, then lets it go: an output opened only at play starts sounding within a few
@@ -312,13 +312,10 @@ void PlaybackSession::openOutput(std::unique_lock<std::mutex>& lock)
     std::unique_ptr<LiveOutput> output;
     std::string failure;
     try {
-        output = std::make_unique<LiveOutput>(*closer_, *stream_, streamName());
+        output = translatingExhaustion(
+            path_, [&] { return std::make_unique<LiveOutput>(*closer_, *stream_, streamName()); });
     } catch (const DeviceError& error) {
         failure = error.what();
-    } catch (const std::system_error& error) {
-        failure = ErrorText::noThread(path_, error.code().value());
-    } catch (const std::exception&) {
-        failure = ErrorText::outOfMemory(path_);
     }
     lock.lock();
     if (output && !quit_ && mode_ == Mode::Playing && !output_) {
@@ -369,7 +366,7 @@ void PlaybackSession::waitForWork(std::unique_lock<std::mutex>& lock)
     lock.lock();
 }
 
-std::string PlaybackSession::streamName() const { return std::filesystem::path(path_).filename().string(); }
+std::string PlaybackSession::streamName() const { return std::string(ErrorText::fileName(path_)); }
 
 void PlaybackSession::dropOutsideLock(std::unique_lock<std::mutex>& lock, std::unique_ptr<LiveOutput> output)
 {

@@ -120,9 +120,9 @@ private:
     // Under mutex_.
     mutable std::mutex mutex_;
     std::condition_variable changed_;  // the open has ended, or the feeder has
-    enum class Opening { Pending, Done, Failed } opening_ = Opening::Pending;
+    // Where the open is: reading the file, then waiting on the sound server to prove the output.
+    enum class Opening { ReadingFile, ReachingOutput, Done, Failed } opening_ = Opening::ReadingFile;
     std::exception_ptr openFailure_;
-    bool provingOutput_ = false;  // the open has read the file and now waits on the sound server
     bool quit_ = false;
     bool feederEnded_ = false;
     Mode mode_ = Mode::Stopped;

@@ -114,6 +114,47 @@ int largestStepAfterTheFirstSound(const std::vector<std::int16_t>& samples)
     return largest;
 }
 
+// Points the device at another sound server while it lives; the shared one is back afterwards, also where a
+// check fails on the way.
+class SoundServerInUse {
+public:
+    explicit SoundServerInUse(const QByteArray& address) : shared_(qgetenv("PULSE_SERVER"))
+    {
+        qputenv("PULSE_SERVER", address);
+    }
+    ~SoundServerInUse() { qputenv("PULSE_SERVER", shared_); }
+    SoundServerInUse(const SoundServerInUse&) = delete;
+    SoundServerInUse& operator=(const SoundServerInUse&) = delete;
+
+private:
+    const QByteArray shared_;
+};
+
+// Makes the named calls on `device` in turn ("close" destroys it): each returns within 100 ms, close within a
+// second, whatever the sound server is doing.
+void expectCallsInTime(std::unique_ptr<mci::Device>& device, std::initializer_list<const char*> calls)
+{
+    using namespace std::string_view_literals;
+    for (const std::string_view name : calls) {
+        const auto took = tembrolo::test::timed([&] {
+            if (name == "resume"sv)
+                device->resume();
+            else if (name == "pause"sv)
+                device->pause();
+            else if (name == "play"sv)
+                device->play();
+            else if (name == "stop"sv)
+                device->stop();
+            else if (name == "close"sv)
+                device.reset();
+            else
+                QFAIL(qPrintable(QStringLiteral("no call %1").arg(QLatin1String(name))));
+        });
+        QVERIFY2(took < (name == "close"sv ? 1000ms : 100ms),
+                 qPrintable(QStringLiteral("%1 took %2 ms").arg(QLatin1String(name)).arg(took.count())));
+    }
+}
+
 }  // namespace
 
 class DevicePulseTest : public QObject {
@@ -189,8 +230,7 @@ void DevicePulseTest::pauseSeekAndStopFadeWithoutAClick()
 void DevicePulseTest::playbackGoesOnWhenTheSoundServerComesBack()
 {
     PrivateSoundServer server;
-    const auto sharedServer = qgetenv("PULSE_SERVER");
-    qputenv("PULSE_SERVER", server.address());
+    const SoundServerInUse inUse(server.address());
     {
         mci::Device device;
         QSemaphore completed;
@@ -215,14 +255,12 @@ void DevicePulseTest::playbackGoesOnWhenTheSoundServerComesBack()
         device.play();
         QVERIFY(completed.tryAcquire(1, 10000));
     }
-    qputenv("PULSE_SERVER", sharedServer);
 }
 
 void DevicePulseTest::openWorksOnceTheSoundServerIsBack()
 {
     PrivateSoundServer server;
-    const auto sharedServer = qgetenv("PULSE_SERVER");
-    qputenv("PULSE_SERVER", server.address());
+    const SoundServerInUse inUse(server.address());
     server.kill();
     {
         mci::Device device;
@@ -238,7 +276,6 @@ void DevicePulseTest::openWorksOnceTheSoundServerIsBack()
         device.play();
         QVERIFY(completed.tryAcquire(1, 10000));
     }
-    qputenv("PULSE_SERVER", sharedServer);
 }
 
 void DevicePulseTest::resumeAfterTheServerCameBackWhilePausedPlaysOn()
@@ -246,8 +283,7 @@ void DevicePulseTest::resumeAfterTheServerCameBackWhilePausedPlaysOn()
     // The server dies while the paused output is still kept open: that output's loss must not be taken, after
     // the resume, for the loss of the new one, which would then be closed mid-wave and replaced.
     PrivateSoundServer server;
-    const auto sharedServer = qgetenv("PULSE_SERVER");
-    qputenv("PULSE_SERVER", server.address());
+    const SoundServerInUse inUse(server.address());
     {
         mci::Device device;
         device.open(TEMBROLO_FIXTURES "/tone440.wav");
@@ -270,15 +306,13 @@ void DevicePulseTest::resumeAfterTheServerCameBackWhilePausedPlaysOn()
         QVERIFY2(largest <= toneStep * 1.05 + 2,
                  qPrintable(QStringLiteral("step %1, the tone's own %2").arg(largest).arg(toneStep)));
     }
-    qputenv("PULSE_SERVER", sharedServer);
 }
 
 void DevicePulseTest::aSoundServerThatStopsAnsweringHoldsNoCall()
 {
     using tembrolo::test::timed;
     PrivateSoundServer server;
-    const auto sharedServer = qgetenv("PULSE_SERVER");
-    qputenv("PULSE_SERVER", server.address());
+    const SoundServerInUse inUse(server.address());
     {
         // An open waits for a server that has stopped answering a few seconds, then says so.
         server.freeze();
@@ -299,19 +333,19 @@ void DevicePulseTest::aSoundServerThatStopsAnsweringHoldsNoCall()
 
         server.freeze();
         // Resuming needs a new output, which a frozen server does not give: the calls return all the same.
-        for (const auto& [name, call] : std::initializer_list<std::pair<const char*, std::function<void()>>>{
-                 {"resume", [&] { device->resume(); }},
-                 {"pause", [&] { device->pause(); }},
-                 {"play", [&] { device->play(); }},
-                 {"stop", [&] { device->stop(); }},
-                 {"close", [&] { device.reset(); }}}) {
-            const auto took = timed(call);
-            QVERIFY2(took < (std::string_view(name) == "close" ? 1000ms : 100ms),
-                     qPrintable(QStringLiteral("%1 took %2 ms").arg(name).arg(took.count())));
-        }
+        expectCallsInTime(device, {"resume", "pause", "play", "stop", "close"});
         server.thaw();
     }
-    qputenv("PULSE_SERVER", sharedServer);
+    {
+        // Frozen under an output that plays: the fade can no longer be heard out, nor the output closed.
+        auto device = std::make_unique<mci::Device>();
+        device->open(TEMBROLO_FIXTURES "/tone440.wav");
+        device->play();
+        QTRY_VERIFY_WITH_TIMEOUT(device->position() > 0, 5000);
+        server.freeze();
+        expectCallsInTime(device, {"pause", "resume", "stop", "play", "close"});
+        server.thaw();
+    }
 }
 
 void DevicePulseTest::theMixerShowsTheStreamByTheProgramAndTheFile()
