@@ -1,62 +1,86 @@
 #pragma once
 
 #include "AudioFormat.h"
-#include "OutputCloser.h"
-
-#include <SDL_audio.h>
 
 #include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
 #include <span>
 #include <string>
 
+// The contract between the playback session and the outputs it plays through: a sound server's stream, or a
+// file for the tests. One file per output implements it (PulseOutput, FileOutput).
+//
+// Frames are interleaved 32-bit float in the stream's format. An output counts frames from 0 at its open, in
+// two counters: rendered (taken from its source) and heard (played to the listener). What lies between is what
+// the server holds, and it can be rewritten: that is how a pause, a seek or a close is heard at once while the
+// server keeps a large buffer.
 namespace mci {
 
-// One SDL output stream in the file's own format (float samples; SDL converts for the device).
-// The render function runs on SDL's audio thread and must neither block nor lock.
+// How the desktop's mixer shows every stream of the program.
+namespace StreamIdentity {
+inline constexpr const char* applicationName = "Tembrolo";
+inline constexpr const char* iconName = "tembrolo";
+inline constexpr const char* role = "music";
+}  // namespace StreamIdentity
+
+// What an output pulls its frames from.
+class OutputSource {
+public:
+    // The output's own thread, with the output held: writes what comes next into `room`, whole frames, and
+    // returns the samples written. Fewer leaves the server to play out what it holds; the output asks again as
+    // it plays. Must neither block nor lock.
+    virtual std::size_t render(std::span<float> room) = 0;
+    // Any thread, at most once: the output can play no more (its sound server went away).
+    virtual void outputLost() = 0;
+
+protected:
+    ~OutputSource() = default;
+};
+
+// One open stream. Opened idle; render runs only after start().
 class AudioOutput {
 public:
-    using Render = void (*)(void* context, std::span<float> samples);
+    // Returns at once and never waits on the sound server; render has run for the last time. What the server
+    // still holds is dropped.
+    virtual ~AudioOutput() = default;
 
-    AudioOutput(OutputCloser& closer, Render render, void* context)
-        : closer_(closer), render_(render), context_(context)
-    {
-    }
-    ~AudioOutput() { close(); }
-    AudioOutput(const AudioOutput&) = delete;
-    AudioOutput& operator=(const AudioOutput&) = delete;
+    // Once, from the thread that opened it.
+    virtual void start() = 0;
 
-    // Opens paused; the sound server shows the stream as `streamName` of Tembrolo. Throws OutputUnavailable
-    // naming SDL's reason.
-    void open(AudioFormat format, const std::string& streamName);
-    // Opens an output and closes it again: whether there is one to play through. Throws OutputUnavailable.
-    static void prove(OutputCloser& closer, AudioFormat format, const std::string& streamName);
-    // What SDL keeps for a thread that opened outputs (the text of its last error); for threads of the
-    // program's own, which SDL does not see end. Call as the thread ends.
-    static void releaseThreadState() noexcept;
-    // Returns at once; render has run for the last time. What the sound server still holds plays out until
-    // the closer has closed the device.
-    void close() noexcept;
-    bool isOpen() const { return device_ != 0; }
-    // The sound server went away. SDL then keeps calling render at the same pace into nothing, so render
-    // must ask. Safe on the audio thread: SDL reads the state without locking.
-    bool lost() const { return device_ != 0 && SDL_GetAudioDeviceStatus(device_) == SDL_AUDIO_STOPPED; }
+    // While held, render does not run; every call below needs the output held.
+    virtual void lock() = 0;
+    virtual void unlock() = 0;
+    virtual std::int64_t renderedFrames() const = 0;
+    // Never past renderedFrames(); a frozen server's stream stops being heard.
+    virtual std::int64_t heardFrames() const = 0;
+    // Where a rewrite may begin: past what the listener has heard or is about to, so that nothing heard is
+    // replaced.
+    virtual std::int64_t earliestRewrite() const = 0;
+    // Forgets what was rendered from `frame` on (earliestRewrite() ≤ frame ≤ renderedFrames()) and renders
+    // anew from there at once: the server plays the new frames in place of the old ones.
+    virtual void rewriteFrom(std::int64_t frame) = 0;
 
-    void setPaused(bool paused);
-    // While held, render is not running and will not start.
-    void lock() { SDL_LockAudioDevice(device_); }
-    void unlock() { SDL_UnlockAudioDevice(device_); }
+    AudioFormat format() const { return format_; }
 
-    // Frames per SDL buffer: the trade between wake-ups per second and latency.
-    // 4096 frames (93 ms at 44.1 kHz) is also how long a pause takes to be heard.
-    static constexpr int bufferFrames = 4096;
+protected:
+    explicit AudioOutput(AudioFormat format) : format_(format) {}
 
 private:
-    static void SDLCALL onAudio(void* self, Uint8* stream, int bytes);
-
-    OutputCloser& closer_;
-    Render render_;
-    void* context_;
-    SDL_AudioDeviceID device_ = 0;
+    const AudioFormat format_;
 };
+
+// Where outputs open: a connection to a sound server, made at the first open and kept.
+class OutputBackend {
+public:
+    virtual ~OutputBackend() = default;
+    // Opens a stream named `mediaName` that pulls from `source`. Throws OutputUnavailable.
+    virtual std::unique_ptr<AudioOutput> open(AudioFormat format, const std::string& mediaName,
+                                              OutputSource& source) = 0;
+};
+
+// Connects, or throws OutputUnavailable; may wait, bounded, on the sound server. Called on the feeder thread.
+using OutputBackendFactory = std::function<std::shared_ptr<OutputBackend>()>;
 
 }  // namespace mci

@@ -3,19 +3,42 @@
 #include "DeviceError.h"
 #include "ErrorText.h"
 #include "Exhaustion.h"
-#include "OutputCloser.h"
+#include "PulseOutput.h"
 #include "PlaybackSession.h"
 
 namespace mci {
 
-// The closer (and with it the audio subsystem) stays up from the first open to the device's end; each open file
-// is a session, which shares the closer, so that a session let go while stuck never outlives what it closes with.
+namespace {
+
+std::shared_ptr<OutputBackend> connectToSoundServer() { return PulseBackend::connect(); }
+
+OutputBackendFactory& defaultOutputs()
+{
+    static OutputBackendFactory outputs = connectToSoundServer;
+    return outputs;
+}
+
+}  // namespace
+
+// The connection to the outputs stays up from the first open to the device's end; each open file is a session,
+// which shares it, so that a session let go while stuck never outlives what it plays through.
 struct Device::State {
-    std::shared_ptr<OutputCloser> closer;
+    OutputBackendFactory connect;
+    std::shared_ptr<OutputBackend> backend;
     std::shared_ptr<PlaybackSession> session;
 };
 
-Device::Device() : state_(std::make_unique<State>()) {}
+Device::Device() : Device(defaultOutputs()) {}
+
+Device::Device(OutputBackendFactory outputs) : state_(std::make_unique<State>())
+{
+    state_->connect = std::move(outputs);
+}
+
+void Device::useOutputs(OutputBackendFactory outputs)
+{
+    defaultOutputs() = outputs ? std::move(outputs) : connectToSoundServer;
+}
 
 Device::~Device() { close(); }
 
@@ -24,14 +47,12 @@ void Device::open(const std::string& path)
     close();
     translatingExhaustion(path, [&] {
         try {
-            state_->session = PlaybackSession::open(path, state_->closer, handlers_);
+            state_->session = PlaybackSession::open(path, state_->backend, state_->connect, handlers_);
         } catch (const OutputUnavailable&) {
-            // The next open starts the audio subsystem afresh, since SDL picks its driver when it starts and the
-            // sound server may be back by then.
-            state_->closer.reset();
+            state_->backend.reset();  // the next open connects afresh: the server may be back by then
             throw;
         }
-        state_->closer = state_->session->closer();
+        state_->backend = state_->session->backend();
     });
 }
 

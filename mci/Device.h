@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AudioFormat.h"
+#include "AudioOutput.h"
 
 #include <cstdint>
 #include <functional>
@@ -21,7 +22,7 @@ struct Capabilities {
     bool canEject = false;
 };
 
-// The media device: one audio file, decoded on a feeder thread and played through SDL's audio output.
+// The media device: one audio file, decoded on a feeder thread and played through the desktop's sound server.
 // All members are called from one thread (the owner's); positions are in frames of the file's own rate.
 // None of them waits on the file but open, and open not past a few seconds. Every failure is a DeviceError.
 class Device {
@@ -33,8 +34,12 @@ public:
         FailureHandler onFailure;
     };
 
+    // Plays through the outputs useOutputs() last chose: the desktop's sound server unless told otherwise.
     Device();
+    explicit Device(OutputBackendFactory outputs);
     ~Device();
+    // The outputs of every device made from now on (tests play into files); null: the sound server again.
+    static void useOutputs(OutputBackendFactory outputs);
     Device(const Device&) = delete;
     Device& operator=(const Device&) = delete;
 

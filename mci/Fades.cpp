@@ -17,11 +17,12 @@ Fades::Fades(AudioFormat format)
 {
 }
 
-void Fades::fadeOutFrom(const RingBuffer& ring)
+std::size_t Fades::fadeOutFrom(const RingBuffer& ring)
 {
     fadeOutFrames_ = ring.peek(fadeOut_) / channels_;
     fadeOutDone_ = 0;
     fadeInDone_ = rampFrames_;
+    return fadeOutFrames_;
 }
 
 std::size_t Fades::renderFadeOut(std::span<float> out)

@@ -3,6 +3,7 @@
 #include "AudioFormat.h"
 #include "RingBuffer.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <span>
 #include <vector>
@@ -16,10 +17,12 @@ public:
     explicit Fades(AudioFormat format);
 
     // The frames where playback leaves off, taken from the ring without consuming them, will be rendered
-    // fading to silence before anything else.
-    void fadeOutFrom(const RingBuffer& ring);
-    // The next frames rendered from the ring fade in.
-    void fadeInNext() { fadeInDone_ = 0; }
+    // fading to silence before anything else. Returns the fade's frames.
+    std::size_t fadeOutFrom(const RingBuffer& ring);
+    void cancelFadeOut() { fadeOutFrames_ = fadeOutDone_ = 0; }
+    bool fadingOut() const { return fadeOutDone_ < fadeOutFrames_; }
+    // The next frames rendered from the ring fade in, `done` frames into the fade.
+    void fadeInNext(std::size_t done = 0) { fadeInDone_ = std::min(done, rampFrames_); }
 
     // Audio thread: writes what is left of a fade-out; returns the samples written.
     std::size_t renderFadeOut(std::span<float> out);

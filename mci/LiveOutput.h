@@ -2,89 +2,121 @@
 
 #include "AudioOutput.h"
 #include "Fades.h"
+#include "OutputTimeline.h"
 #include "StreamBuffer.h"
-#include "Wakeup.h"
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 
 namespace mci {
 
-// One opened output and everything that belongs to it: its fades, its silence and tail, whether it has gone
-// quiet, been lost or played the stream out. Made when the output opens and dropped when it closes, so nothing
-// an earlier output saw is ever taken for this one's.
+// One opened output and everything that belongs to it: its fades, what it rendered where, whether it has been
+// lost. Made when the output opens and dropped when it closes, so nothing an earlier output saw is ever taken
+// for this one's.
 //
-// Threads: any thread may make and drop one (the session hands it over under its lock); the audio thread renders
-// from the stream; the owner and the feeder steer it through the lock-free calls below.
-class LiveOutput {
+// The output renders ahead of the listener by what the sound server holds, up to half a second. Whatever changes
+// what should sound (pause, resume, a seek, close) rewrites the unheard part at once, so it is heard within a
+// few milliseconds; the ring keeps every unheard frame for that.
+//
+// Threads: the owner and the feeder steer it through the public calls, each holding the output for a moment;
+// the output's thread renders from the stream.
+class LiveOutput final : private OutputSource {
 public:
     using Clock = std::chrono::steady_clock;
 
-    // Silence rendered after the last sound before the output may close: closing any sooner would cut off what
-    // the sound server still holds.
-    static constexpr std::int64_t tailFrames = 2 * AudioOutput::bufferFrames;
-
-    // Opens paused, in the stream's format, named `streamName` on the sound server. Throws DeviceError.
-    LiveOutput(OutputCloser& closer, StreamBuffer& stream, const std::string& streamName);
-    // Render has run for the last time when it returns; the closer closes the device off this thread.
-    ~LiveOutput() = default;
+    // Opens idle, in the stream's format, named `streamName` on the sound server. Throws DeviceError.
+    LiveOutput(OutputBackend& backend, StreamBuffer& stream, const std::string& streamName);
+    // Render has run for the last time when it returns; what the server still holds is dropped, and the stream
+    // goes back to what the listener heard, for the next output to play on from.
+    ~LiveOutput();
     LiveOutput(const LiveOutput&) = delete;
     LiveOutput& operator=(const LiveOutput&) = delete;
 
     // Lets render run. Once, after the output has been handed over.
-    void start() { output_.setPaused(false); }
+    void start() { output_->start(); }
 
-    // Lock-free, from one thread at a time: the output fades in or out from its next buffer on.
+    // Sounds the stream, or fades out of it, from the earliest unheard frame on.
     void setAudible(bool audible);
-    // Everything rendered since the last sound has faded out, with the tail of silence behind it.
-    bool quiet() const { return quiet_.load(); }
+    // The listener has heard the last fade-out, and nothing sounds after it.
+    bool quiet() const;
+    // Waits until quiet() or the deadline; true when quiet.
+    bool waitUntilQuiet(Clock::time_point deadline) const;
     // The sound server went away under it.
     bool lost() const { return lost_.load(); }
-    // It has rendered the end of the stream and the tail behind it.
-    bool drained() const { return drained_.load(); }
-    // Waits until quiet() or the deadline; true when quiet.
-    bool waitUntilQuiet(Clock::time_point deadline);
+    // How long until the listener has heard the end of the stream; zero once heard, max() before the output
+    // has rendered it.
+    Clock::duration untilDrained() const;
+    // The file's frame the listener hears now.
+    std::int64_t heardPosition() const;
 
-    // Feeder: moves the stream to another place with render held. `refill` resets the ring and the position; a
-    // sounding output fades out of the old place first and into the new one once no seek is pending.
+    // Feeder: moves the stream to another place. `refill` resets the ring to the new place, at the file's frame
+    // it returns; a sounding output fades out of the old place first and into the new one.
     template <typename Refill>
     void jump(Refill&& refill)
     {
-        output_.lock();
+        Held held(*output_);
+        const auto from = cutAtEarliestRewrite();
         if (rendering_)
             beginFadeOut();
-        refill();
-        tailRendered_ = 0;
-        drained_.store(false);
-        output_.unlock();
+        const std::int64_t fileFrame = refill();
+        ringStartOutput_ = std::max(timeline_.quietFrom(), from);
+        timeline_.beginRun(ringStartOutput_, fileFrame, false);
+        endOutput_ = -1;
+        output_->rewriteFrom(from);
     }
 
 private:
-    static void render(void* self, std::span<float> samples);
-    void renderInto(std::span<float> samples);
-    void renderSilence(std::span<float> samples);
-    void renderStream(std::span<float> samples);
+    class Held {
+    public:
+        explicit Held(AudioOutput& output) : output_(output) { output_.lock(); }
+        ~Held() { output_.unlock(); }
+        Held(const Held&) = delete;
+        Held& operator=(const Held&) = delete;
+
+    private:
+        AudioOutput& output_;
+    };
+
+    // OutputSource, on the output's thread.
+    std::size_t render(std::span<float> room) override;
+    void outputLost() override;
+
+    // Held:
+    std::size_t renderStream(std::span<float> room, std::int64_t outputFrame);
     void beginFadeOut();
-    void beginFadeIn();
+    void beginFadeIn(std::int64_t outputFrame);
+    // Forgets what was rendered from the earliest unheard frame on, and goes back to how rendering stood
+    // there. Returns that frame.
+    std::int64_t cutAtEarliestRewrite();
+    void releaseHeard();
+    std::int64_t heardPositionHeld() const;
+    std::int64_t fileFrameOfRing() const;
+    std::size_t ringPositionOf(std::int64_t fileFrame) const;
+    Clock::duration framesToTime(std::int64_t frames) const;
 
     StreamBuffer& stream_;
+    const std::int64_t channels_;
+    // How little of the stream the server may hold before render pads it with silence, while the feeder is late.
+    const std::int64_t lowWaterFrames_;
 
-    // Atomics: set by the owner or the feeder (audible_) or by the audio thread (the rest).
+    // Atomics.
     std::atomic<bool> audible_{false};
-    std::atomic<bool> quiet_{true};
     std::atomic<bool> lost_{false};
-    std::atomic<bool> drained_{false};
-    Wakeup quietReached_;
 
-    // Audio thread only, or inside jump() with render held.
+    // Held only.
     Fades fades_;
-    bool rendering_ = false;                  // false: renders silence and leaves the ring alone
-    std::int64_t silenceRendered_ = tailFrames;  // since the last sound; a fresh output has none to let out
-    std::int64_t tailRendered_ = 0;           // silence rendered past the end of the stream
+    OutputTimeline timeline_;
+    bool rendering_ = false;            // false: renders nothing of the ring
+    std::int64_t silenceUntil_ = 0;     // what a rewrite replaced is covered with silence up to here
+    std::int64_t endOutput_ = -1;       // where the stream's end was rendered
+    std::int64_t ringStartOutput_ = 0;  // the output's frame from which on it renders what the ring now holds
 
-    AudioOutput output_;  // last: closed first, while everything render touches is still there
+    std::unique_ptr<AudioOutput> output_;  // last: closed first, while everything render touches is still there
 };
 
 }  // namespace mci

@@ -15,18 +15,20 @@ constexpr std::size_t primeChunks = 2;
 
 }  // namespace
 
-PlaybackSession::PlaybackSession(std::string path, std::shared_ptr<OutputCloser> closer, Device::Handlers handlers)
-    : path_(std::move(path)), closer_(std::move(closer)), handlers_(std::move(handlers))
+PlaybackSession::PlaybackSession(std::string path, std::shared_ptr<OutputBackend> backend,
+                                 OutputBackendFactory connect, Device::Handlers handlers)
+    : path_(std::move(path)), backend_(std::move(backend)), connect_(std::move(connect)), handlers_(std::move(handlers))
 {
 }
 
 // Runs on whichever thread lets go last: the owner's, or a feeder that was let go while stuck.
 PlaybackSession::~PlaybackSession() = default;
 
-std::shared_ptr<PlaybackSession> PlaybackSession::open(const std::string& path, std::shared_ptr<OutputCloser> closer,
-                                                       Device::Handlers handlers)
+std::shared_ptr<PlaybackSession> PlaybackSession::open(const std::string& path, std::shared_ptr<OutputBackend> backend,
+                                                       const OutputBackendFactory& connect, Device::Handlers handlers)
 {
-    std::shared_ptr<PlaybackSession> session(new PlaybackSession(path, std::move(closer), std::move(handlers)));
+    std::shared_ptr<PlaybackSession> session(
+        new PlaybackSession(path, std::move(backend), connect, std::move(handlers)));
     session->feeder_ = std::thread([session] { session->run(); });
 
     std::unique_lock lock(session->mutex_);
@@ -89,7 +91,7 @@ void PlaybackSession::startPlaying(bool onlyWhenPaused)
     if (mode_ == Mode::Playing || (onlyWhenPaused && mode_ != Mode::Paused))
         return;
     if (output_)
-        output_->setAudible(true);
+        output_->setAudible(true);  // returns at once, whatever the server does
     else
         startedFrom_ = mode_;  // the feeder opens one now
     mode_ = Mode::Playing;
@@ -141,7 +143,9 @@ void PlaybackSession::requestSeekLocked(std::int64_t frame)
 std::int64_t PlaybackSession::position() const
 {
     std::lock_guard lock(mutex_);
-    return seekTarget_ ? *seekTarget_ : stream_->playedFrames.load();
+    if (seekTarget_)
+        return *seekTarget_;
+    return output_ ? output_->heardPosition() : stream_->playedFrames.load();
 }
 
 std::int64_t PlaybackSession::length() const
@@ -166,7 +170,6 @@ void PlaybackSession::run() noexcept
         std::unique_lock lock(mutex_);
         feedLoop(lock);
     }
-    AudioOutput::releaseThreadState();  // the feeder opens outputs where one was lost
     std::lock_guard lock(mutex_);
     feederEnded_ = true;
     changed_.notify_all();
@@ -185,14 +188,13 @@ bool PlaybackSession::openStream() noexcept
                 return false;  // given up on while the file was being opened
             opening_ = Opening::ReachingOutput;
         }
-        auto closer = closer_ ? closer_ : std::make_shared<OutputCloser>();
-        // Proves there is an output, then lets it go: an output opened only at play starts sounding within a few
-        // milliseconds, while one kept open meanwhile would queue a buffer of silence ahead of the first sound.
-        AudioOutput::prove(*closer, stream->format, streamName());
+        // Reaching the server proves there is an output; the stream itself opens at play, and sounds within a few
+        // milliseconds.
+        auto backend = backend_ ? backend_ : connect_();
         std::lock_guard lock(mutex_);
         if (quit_)
             return false;
-        closer_ = std::move(closer);
+        backend_ = std::move(backend);
         format_ = stream->format;
         canSeek_ = decoder->canSeek();
         length_ = decoder->lengthFrames();
@@ -225,7 +227,7 @@ void PlaybackSession::feedLoop(std::unique_lock<std::mutex>& lock)
             replaceLostOutput(lock);
         else if (mode_ == Mode::Playing && !output_ && (startedFrom_ || Clock::now() >= outputRetryAt_))
             openOutput(lock);
-        else if (mode_ == Mode::Playing && output_ && output_->drained())
+        else if (mode_ == Mode::Playing && output_ && output_->untilDrained() == Clock::duration::zero())
             finishPlayback(lock);
         else if (!decodeChunkOutsideLock(lock))
             waitForWork(lock);
@@ -286,9 +288,11 @@ void PlaybackSession::makeSeek(std::unique_lock<std::mutex>& lock)
     const auto refill = [&] {
         stream_->ring.reset();
         stream_->ring.write({decoded_.data(), got * channels});
+        stream_->ringStartFrame.store(target);
         stream_->playedFrames.store(target);
         stream_->refillRequested.store(false);
         stream_->seekPending.store(false);
+        return target;
     };
     if (output_)
         output_->jump(refill);
@@ -313,15 +317,15 @@ void PlaybackSession::openOutput(std::unique_lock<std::mutex>& lock)
     std::string failure;
     try {
         output = translatingExhaustion(
-            path_, [&] { return std::make_unique<LiveOutput>(*closer_, *stream_, streamName()); });
+            path_, [&] { return std::make_unique<LiveOutput>(*backend_, *stream_, streamName()); });
     } catch (const DeviceError& error) {
         failure = error.what();
     }
     lock.lock();
     if (output && !quit_ && mode_ == Mode::Playing && !output_) {
         output_ = std::move(output);
-        output_->setAudible(true);
         output_->start();
+        output_->setAudible(true);
         startedFrom_.reset();
         return;
     }
@@ -338,7 +342,7 @@ void PlaybackSession::openOutput(std::unique_lock<std::mutex>& lock)
 
 void PlaybackSession::finishPlayback(std::unique_lock<std::mutex>& lock)
 {
-    length_ = stream_->playedFrames.load();  // a stream that broke off early is as long as what was played
+    length_ = output_->heardPosition();  // a stream that broke off early is as long as what was played
     mode_ = Mode::Stopped;
     // Under the lock, so that no call comes after close(); the handler must not call back into the device.
     if (handlers_.onComplete)
@@ -351,6 +355,10 @@ void PlaybackSession::waitForWork(std::unique_lock<std::mutex>& lock)
     auto wakeAt = Clock::time_point::max();
     if (mode_ == Mode::Playing && !output_) {
         wakeAt = outputRetryAt_;
+    } else if (mode_ == Mode::Playing && output_) {
+        // Once the end is rendered: when the listener will have heard it.
+        if (const auto left = output_->untilDrained(); left != Clock::duration::max())
+            wakeAt = Clock::now() + std::max<Clock::duration>(left, drainPoll);
     } else if (mode_ != Mode::Playing && output_) {
         if (Clock::now() < idleOutputDeadline_)
             wakeAt = idleOutputDeadline_;

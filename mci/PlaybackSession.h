@@ -3,7 +3,7 @@
 #include "Decoder.h"
 #include "Device.h"
 #include "LiveOutput.h"
-#include "OutputCloser.h"
+#include "AudioOutput.h"
 #include "StreamBuffer.h"
 #include "Wakeup.h"
 
@@ -22,10 +22,10 @@ namespace mci {
 // One open file being played. Three threads meet here:
 // - the owner's thread calls the public members; after open none of them waits on the file or on the sound
 //   server, and none holds mutex_ for longer than a few assignments;
-// - the feeder thread does all the file's I/O and all the talking to the sound server: it opens the decoder and
-//   proves the output, decodes ahead into the stream's ring, makes the seeks the owner asks for, and opens,
+// - the feeder thread does all the file's I/O and every wait on the sound server: it opens the decoder and
+//   connects to the server, decodes ahead into the stream's ring, makes the seeks the owner asks for, and opens,
 //   replaces, closes and finishes the outputs;
-// - the audio thread renders the current output (LiveOutput) from the ring; it never locks.
+// - the output's own thread renders the current output (LiveOutput) from the ring; it never waits.
 // The owner and the feeder share the session through shared_ptr: a feeder stuck in a read that never returns
 // (a stalled network share) is let go at close and ends, freeing the session, whenever its read returns.
 class PlaybackSession {
@@ -35,12 +35,12 @@ public:
     // How long open waits for the file's first audio and for the output before it gives up.
     static constexpr std::chrono::seconds openTimeout{5};
 
-    // Opens `path` on a new feeder thread and waits, at most openTimeout, until its first audio is decoded and an
-    // output has been proven; brings the closer (and with it the audio subsystem) up first where `closer` is
-    // null. Throws DeviceError (OutputUnavailable where there is no output), or std::bad_alloc /
-    // std::system_error where memory or a thread runs out.
-    static std::shared_ptr<PlaybackSession> open(const std::string& path, std::shared_ptr<OutputCloser> closer,
-                                                 Device::Handlers handlers);
+    // Opens `path` on a new feeder thread and waits, at most openTimeout, until its first audio is decoded and
+    // the outputs are reachable: connects through `connect` first where `backend` is null. Throws DeviceError
+    // (OutputUnavailable where there is no output), or std::bad_alloc / std::system_error where memory or a
+    // thread runs out.
+    static std::shared_ptr<PlaybackSession> open(const std::string& path, std::shared_ptr<OutputBackend> backend,
+                                                 const OutputBackendFactory& connect, Device::Handlers handlers);
     // Silences the output and lets the feeder go; after it, nothing calls the completion handler. Waits at most
     // fadeOutWait + feederExitWait. Owner thread, once.
     void close() noexcept;
@@ -61,18 +61,21 @@ public:
     std::int64_t length() const;
     AudioFormat format() const { return format_; }
     bool canSeek() const { return canSeek_; }
-    const std::shared_ptr<OutputCloser>& closer() const { return closer_; }
+    const std::shared_ptr<OutputBackend>& backend() const { return backend_; }
     Mode mode() const;
 
 private:
-    PlaybackSession(std::string path, std::shared_ptr<OutputCloser> closer, Device::Handlers handlers);
+    PlaybackSession(std::string path, std::shared_ptr<OutputBackend> backend, OutputBackendFactory connect,
+                    Device::Handlers handlers);
 
     // How long closing waits for the fade-out to be rendered, and then for the feeder to end.
     static constexpr std::chrono::milliseconds fadeOutWait{300};
     static constexpr std::chrono::milliseconds feederExitWait{200};
     // A silent output (paused or stopped) is kept this long, then closed, so that nothing wakes while nothing
-    // plays. Longer than the fade and the silence behind it take to reach the sound server.
+    // plays; a resume within it sounds again at once.
     static constexpr std::chrono::milliseconds idleOutputLifetime{750};
+    // The shortest wait for the listener to hear the end: the server's clock is read, not told.
+    static constexpr std::chrono::milliseconds drainPoll{5};
     // How often a session that lost its output tries to open a new one.
     static constexpr std::chrono::milliseconds outputRetry{500};
     static constexpr std::size_t decodeChunkFrames = 4096;
@@ -100,12 +103,14 @@ private:
     void requestSeekLocked(std::int64_t frame);
     // What the sound server calls the stream: the file's name.
     std::string streamName() const;
-    // Either thread, holding mutex_ through `lock`: drops `output` with the lock released.
+    // Either thread, holding mutex_ through `lock`: drops `output` with the lock released; the stream goes
+    // back to where the listener left it.
     void dropOutsideLock(std::unique_lock<std::mutex>& lock, std::unique_ptr<LiveOutput> output);
 
     // Immutable after open (set before the feeder reports the open, read freely after).
     const std::string path_;
-    std::shared_ptr<OutputCloser> closer_;
+    std::shared_ptr<OutputBackend> backend_;
+    const OutputBackendFactory connect_;
     const Device::Handlers handlers_;
     AudioFormat format_;
     bool canSeek_ = false;

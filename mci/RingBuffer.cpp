@@ -12,7 +12,7 @@ RingBuffer::RingBuffer(std::size_t minCapacity)
 
 std::size_t RingBuffer::writable() const
 {
-    return capacity() - (written_.load(std::memory_order_relaxed) - consumed_.load(std::memory_order_acquire));
+    return capacity() - (written_.load(std::memory_order_relaxed) - released_.load(std::memory_order_acquire));
 }
 
 void RingBuffer::write(std::span<const float> in)
@@ -28,15 +28,15 @@ void RingBuffer::write(std::span<const float> in)
 std::size_t RingBuffer::read(std::span<float> out)
 {
     const auto count = peek(out);
-    consumed_.store(consumed_.load(std::memory_order_relaxed) + count, std::memory_order_release);
+    read_.store(read_.load(std::memory_order_relaxed) + count, std::memory_order_relaxed);
     return count;
 }
 
 std::size_t RingBuffer::peek(std::span<float> out) const
 {
-    const auto consumed = consumed_.load(std::memory_order_relaxed);
-    const auto count = std::min(out.size(), written_.load(std::memory_order_acquire) - consumed);
-    const auto start = consumed & mask_;
+    const auto position = read_.load(std::memory_order_relaxed);
+    const auto count = std::min(out.size(), written_.load(std::memory_order_acquire) - position);
+    const auto start = position & mask_;
     const auto first = std::min(count, capacity() - start);
     std::copy_n(samples_.data() + start, first, out.data());
     std::copy_n(samples_.data(), count - first, out.data() + first);
@@ -45,13 +45,27 @@ std::size_t RingBuffer::peek(std::span<float> out) const
 
 std::size_t RingBuffer::readable() const
 {
-    return written_.load(std::memory_order_acquire) - consumed_.load(std::memory_order_relaxed);
+    return written_.load(std::memory_order_acquire) - read_.load(std::memory_order_relaxed);
+}
+
+void RingBuffer::rewindTo(std::size_t position)
+{
+    read_.store(std::max(position, released_.load(std::memory_order_relaxed)), std::memory_order_relaxed);
+}
+
+void RingBuffer::release(std::size_t position)
+{
+    const auto released = released_.load(std::memory_order_relaxed);
+    const auto upTo = std::min(position, read_.load(std::memory_order_relaxed));
+    if (upTo > released)
+        released_.store(upTo, std::memory_order_release);
 }
 
 void RingBuffer::reset()
 {
     written_.store(0, std::memory_order_relaxed);
-    consumed_.store(0, std::memory_order_relaxed);
+    read_.store(0, std::memory_order_relaxed);
+    released_.store(0, std::memory_order_relaxed);
 }
 
 }  // namespace mci

@@ -15,8 +15,9 @@ namespace mci {
 struct StreamBuffer {
     StreamBuffer(AudioFormat streamFormat, Wakeup& feederWakeup)
         : format(streamFormat),
-          // About three quarters of a second ahead of the output: the feeder wakes a few times a second.
-          ring(static_cast<std::size_t>(format.sampleRate) * static_cast<std::size_t>(format.channels) * 3 / 4),
+          // What the sound server holds unheard (half a second) and as much again decoded ahead of the output:
+          // the feeder wakes a few times a second.
+          ring(static_cast<std::size_t>(format.sampleRate) * static_cast<std::size_t>(format.channels) * 3 / 2),
           refillMark(ring.capacity() / 2),
           feeder(feederWakeup)
     {
@@ -26,7 +27,9 @@ struct StreamBuffer {
     // Reset only while no output renders from it: by the feeder with the output held, or with none open.
     RingBuffer ring;
     const std::size_t refillMark;  // the output asks for more once no more than this is left
-    // Frames taken from the ring by the output; set by the feeder where it resets the ring.
+    // The file's frame at the ring's position 0; set where the ring is reset.
+    std::atomic<std::int64_t> ringStartFrame{0};
+    // What the listener heard, as the last output left it; set by the feeder where it resets the ring.
     std::atomic<std::int64_t> playedFrames{0};
     // The decoder has nothing more: the ring ends where the stream does.
     std::atomic<bool> endOfStream{false};

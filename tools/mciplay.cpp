@@ -1,9 +1,12 @@
 // Plays one audio file through the media device, without a window: for diagnosis and the benchmarks.
-//   mciplay [--for SECONDS] FILE
+//   mciplay [--for SECONDS] [--into FOLDER [--pace TIMES]] FILE
 // Prints how long the open took, then plays to the end (or for SECONDS) and exits 0; a device error exits 1.
+// --into plays into files in FOLDER instead of through the sound server, at TIMES real time (50).
 #include "mci/Device.h"
 #include "mci/DeviceError.h"
+#include "mci/FileOutput.h"
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -14,14 +17,27 @@
 int main(int argc, char** argv)
 {
     double seconds = -1;
+    std::string folder;
+    mci::FileBackend::Pace pace;
     int arg = 1;
-    if (argc == 4 && std::string(argv[1]) == "--for") {
-        seconds = std::atof(argv[2]);
-        arg = 3;
+    for (; arg + 1 < argc; arg += 2) {
+        const std::string option = argv[arg];
+        if (option == "--for")
+            seconds = std::atof(argv[arg + 1]);
+        else if (option == "--into")
+            folder = argv[arg + 1];
+        else if (option == "--pace")
+            pace.timesRealTime = std::max(1, std::atoi(argv[arg + 1]));
+        else
+            break;
     }
     if (arg != argc - 1) {
-        std::fprintf(stderr, "usage: %s [--for SECONDS] FILE\n", argv[0]);
+        std::fprintf(stderr, "usage: %s [--for SECONDS] [--into FOLDER [--pace TIMES]] FILE\n", argv[0]);
         return 2;
+    }
+    if (!folder.empty()) {
+        auto files = std::make_shared<mci::FileBackend>(folder, pace);
+        mci::Device::useOutputs([files] { return files; });
     }
 
     std::mutex mutex;

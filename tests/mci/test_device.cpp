@@ -1,9 +1,10 @@
-// The media device end to end through SDL's disk driver, which writes exactly the float samples it is
-// given to a file: what the device played can be compared sample for sample with what the file decodes to.
+// The media device end to end through outputs that write what the listener would hear to files, sample for
+// sample: what the device played can be compared with what the file decodes to.
 #include "mci/Decoder.h"
 #include "mci/Device.h"
 #include "mci/DeviceError.h"
 #include "mci/ErrorText.h"
+#include "mci/FileOutput.h"
 #include "tests/support/DeviceCalls.h"
 #include "StalledFolder.h"
 
@@ -41,9 +42,9 @@ std::vector<float> decodeWhole(const QString& path)
     return samples;
 }
 
-// Greedy: whether `part` follows from `start` on, with nothing but silence inserted into it. SDL's disk driver
-// writes silence while an output idles, and where the feeder falls behind a driver running far faster than real
-// time; nothing may be lost or altered.
+// Greedy: whether `part` follows from `start` on, with nothing but silence inserted into it. An output renders
+// silence after a fade-out over what it replaced, and where the feeder falls behind an output running far faster
+// than real time; nothing may be lost or altered.
 bool matchesWithSilenceInserted(const std::vector<float>& played, std::size_t start, std::span<const float> part)
 {
     std::size_t next = 0;
@@ -91,36 +92,43 @@ float largestStep(const std::vector<float>& samples, std::size_t channels)
 // Frames well past any fade where playback stopped or started: from there on the output must be exact.
 constexpr std::size_t pastFades = 1000;
 
-// What SDL's disk driver writes, one file per output: an output opened anew starts its file anew.
-class DiskOutput {
+// What the device's outputs played, one file per output, read back as one recording.
+class PlayedFiles {
 public:
-    explicit DiskOutput(int msPerBuffer = 0)
+    explicit PlayedFiles(int timesRealTime = 50)
+        : backend_(std::make_shared<mci::FileBackend>(dir_.path().toStdString(),
+                                                      mci::FileBackend::Pace{.timesRealTime = timesRealTime}))
     {
-        qputenv("SDL_DISKAUDIODELAY", QByteArray::number(msPerBuffer));
-        startNewFile();
     }
-    // Open proves the output by opening it once and lets it close on a background thread, so the output that
-    // then plays must write a file of its own.
-    void startNewFile()
+    mci::OutputBackendFactory outputs() const
     {
-        ++file_;
-        qputenv("SDL_DISKAUDIOFILE", path().toLocal8Bit());
+        return [backend = backend_] { return backend; };
     }
-    QString path() const { return dir_.filePath(QStringLiteral("output-%1.raw").arg(file_)); }
+    // What the outputs opened from here on play is all that samples() reads.
+    void startAfresh() { skipped_ = backend_->files().size(); }
+    // Outputs open into `folder` from now on; samples() reads none of them.
+    void openInto(const QString& folder) { backend_->setFolder(folder.toStdString()); }
+    void openHere() { backend_->setFolder(dir_.path().toStdString()); }
     std::vector<float> samples() const
     {
-        QFile file(path());
-        if (!file.open(QIODevice::ReadOnly))
-            return {};
-        const auto bytes = file.readAll();
-        std::vector<float> result(static_cast<std::size_t>(bytes.size()) / sizeof(float));
-        std::memcpy(result.data(), bytes.data(), result.size() * sizeof(float));
+        std::vector<float> result;
+        const auto files = backend_->files();
+        for (std::size_t i = skipped_; i < files.size(); ++i) {
+            QFile file(QString::fromStdString(files[i]));
+            if (!file.fileName().startsWith(dir_.path()) || !file.open(QIODevice::ReadOnly))
+                continue;
+            const auto bytes = file.readAll();
+            const auto before = result.size();
+            result.resize(before + static_cast<std::size_t>(bytes.size()) / sizeof(float));
+            std::memcpy(result.data() + before, bytes.data(), (result.size() - before) * sizeof(float));
+        }
         return result;
     }
 
 private:
     QTemporaryDir dir_;
-    int file_ = 0;
+    std::shared_ptr<mci::FileBackend> backend_;
+    std::size_t skipped_ = 0;
 };
 
 // Counts completions; `wait` returns once one has arrived (or the time is up).
@@ -222,14 +230,13 @@ void DeviceTest::playsEveryFrameExactly()
 {
     QFETCH(QString, file);
     const auto expected = decodeWhole(file);
-    DiskOutput output;
+    PlayedFiles output;
     {
-        mci::Device device;
+        mci::Device device(output.outputs());
         Completions completions(device);
         device.open(file.toStdString());
         QCOMPARE(device.mode(), mci::Mode::Stopped);
         QCOMPARE(device.position(), 0);
-        output.startNewFile();
         device.play();
         QVERIFY(completions.wait());
         QCOMPARE(device.mode(), mci::Mode::Stopped);
@@ -245,13 +252,12 @@ void DeviceTest::pauseHoldsThePositionAndResumeLosesNothing()
 {
     const auto file = fixture("tone440.wav");
     const auto expected = decodeWhole(file);
-    DiskOutput output(10);  // about nine times real time: slow enough to pause in the middle
+    PlayedFiles output(9);  // slow enough to pause in the middle
     std::size_t heldAt = 0;
     {
-        mci::Device device;
+        mci::Device device(output.outputs());
         Completions completions(device);
         device.open(file.toStdString());
-        output.startNewFile();
         device.play();
         QTRY_VERIFY_WITH_TIMEOUT(device.position() > 0, 5000);
         device.pause();
@@ -276,11 +282,10 @@ void DeviceTest::stopReturnsToTheStart()
 {
     const auto file = fixture("tone440.wav");
     const auto expected = decodeWhole(file);
-    DiskOutput output(10);
-    mci::Device device;
+    PlayedFiles output(9);
+    mci::Device device(output.outputs());
     Completions completions(device);
     device.open(file.toStdString());
-    output.startNewFile();
     device.play();
     QTRY_VERIFY_WITH_TIMEOUT(device.position() > 0, 5000);
     device.stop();
@@ -297,11 +302,10 @@ void DeviceTest::seekWhileStoppedPlaysFromThere()
 {
     const auto file = fixture("tone440.mp3");
     const auto whole = decodeWhole(file);
-    DiskOutput output;
-    mci::Device device;
+    PlayedFiles output;
+    mci::Device device(output.outputs());
     Completions completions(device);
     device.open(file.toStdString());
-    output.startNewFile();
     const std::int64_t target = 12345;
     device.seek(target);
     QCOMPARE(device.position(), target);
@@ -318,8 +322,8 @@ void DeviceTest::seekWhileStoppedPlaysFromThere()
 
 void DeviceTest::seekWhilePlayingMovesOnAndStillCompletes()
 {
-    DiskOutput output(10);
-    mci::Device device;
+    PlayedFiles output(9);
+    mci::Device device(output.outputs());
     Completions completions(device);
     device.open(fixture("tone440.wav").toStdString());
     device.play();
@@ -334,8 +338,8 @@ void DeviceTest::seekWhilePlayingMovesOnAndStillCompletes()
 
 void DeviceTest::seekIsClampedToTheFile()
 {
-    DiskOutput output;
-    mci::Device device;
+    PlayedFiles output;
+    mci::Device device(output.outputs());
     device.open(fixture("short.wav").toStdString());
     device.seek(-5);
     QCOMPARE(device.position(), 0);
@@ -356,11 +360,10 @@ void DeviceTest::noClickWherePlaybackStopsOrStarts()
     QFETCH(QString, action);
     const auto file = fixture("tone440.wav");
     const auto signalStep = largestStep(decodeWhole(file), 2);
-    DiskOutput output(10);
+    PlayedFiles output(9);
     {
-        mci::Device device;
+        mci::Device device(output.outputs());
         device.open(file.toStdString());
-        output.startNewFile();
         device.play();
         QTRY_VERIFY_WITH_TIMEOUT(device.position() > device.length() / 4, 5000);
         if (action.startsWith("pause")) {
@@ -376,7 +379,8 @@ void DeviceTest::noClickWherePlaybackStopsOrStarts()
         } else if (action.endsWith("close")) {
             device.close();
         } else if (action.endsWith("open another file")) {
-            DiskOutput nextFilesOutput;  // the next file's output must not overwrite this one's
+            QTemporaryDir elsewhere;
+            output.openInto(elsewhere.path());  // the next file's output is not this one's
             device.open(fixture("short.wav").toStdString());
         }
         std::this_thread::sleep_for(200ms);
@@ -387,8 +391,8 @@ void DeviceTest::noClickWherePlaybackStopsOrStarts()
 
 void DeviceTest::playAtTheEndCompletesAgain()
 {
-    DiskOutput output;
-    mci::Device device;
+    PlayedFiles output;
+    mci::Device device(output.outputs());
     Completions completions(device);
     device.open(fixture("short.wav").toStdString());
     device.play();
@@ -415,8 +419,8 @@ void DeviceTest::fileChangedWhilePlayingEndsCleanly()
     QTemporaryDir dir;
     const auto path = dir.filePath(fixtureName);
     QVERIFY(QFile::copy(fixture(fixtureName.toLatin1().constData()), path));
-    DiskOutput output(20);  // about four times real time: the feeder is still reading the file when it changes
-    mci::Device device;
+    PlayedFiles output(4);  // the feeder is still reading the file when it changes
+    mci::Device device(output.outputs());
     Completions completions(device);
     device.open(path.toStdString());
     const auto length = device.length();
@@ -445,8 +449,8 @@ void DeviceTest::fileChangedWhilePlayingEndsCleanly()
 
 void DeviceTest::openClosesWhatWasOpen()
 {
-    DiskOutput output(10);
-    mci::Device device;
+    PlayedFiles output(9);
+    mci::Device device(output.outputs());
     device.open(fixture("tone440.wav").toStdString());
     device.play();
     device.open(fixture("short.wav").toStdString());
@@ -457,9 +461,9 @@ void DeviceTest::openClosesWhatWasOpen()
 
 void DeviceTest::opensInQuickSuccessionNeverRunOutOfOutputs()
 {
-    // Every open proves and then plays an output, and SDL allows 16 at a time while closes take a while.
-    DiskOutput output;
-    mci::Device device;
+    // Every open plays an output, and each closes while the next opens.
+    PlayedFiles output;
+    mci::Device device(output.outputs());
     for (int cycle = 0; cycle < 20; ++cycle) {
         device.open(fixture("short.wav").toStdString());
         device.play();
@@ -469,8 +473,8 @@ void DeviceTest::opensInQuickSuccessionNeverRunOutOfOutputs()
 
 void DeviceTest::failedOpenLeavesNothingOpen()
 {
-    DiskOutput output;
-    mci::Device device;
+    PlayedFiles output;
+    mci::Device device(output.outputs());
     device.open(fixture("short.wav").toStdString());
     QVERIFY_THROWS_EXCEPTION(mci::DeviceError, device.open(fixture("missing.wav").toStdString()));
     QCOMPARE(device.mode(), mci::Mode::NotOpen);
@@ -504,8 +508,8 @@ void DeviceTest::closeIsCleanInEveryMode_data()
 void DeviceTest::closeIsCleanInEveryMode()
 {
     QFETCH(int, step);
-    DiskOutput output(10);
-    auto device = std::make_unique<mci::Device>();
+    PlayedFiles output(9);
+    auto device = std::make_unique<mci::Device>(output.outputs());
     Completions completions(*device);
     device->open(fixture("tone440.wav").toStdString());
     if (step >= 1)
@@ -531,8 +535,8 @@ void DeviceTest::closeIsCleanInEveryMode()
 
 void DeviceTest::capabilitiesOfAnOpenDevice()
 {
-    DiskOutput output;
-    mci::Device device;
+    PlayedFiles output;
+    mci::Device device(output.outputs());
     device.open(fixture("short.wav").toStdString());
     const auto can = device.capabilities();
     QVERIFY(can.canPlay);
@@ -547,26 +551,26 @@ void DeviceTest::aFileThatCannotSeekPlaysAgainFromItsStart()
     // GSM 6.10: libsndfile reads it, but only from the start.
     const auto file = fixture("gsm-mono-8000.wav");
     const auto whole = decodeWhole(file);
-    DiskOutput output(10);
-    mci::Device device;
+    PlayedFiles output(9);
+    mci::Device device(output.outputs());
     Completions completions(device);
     device.open(file.toStdString());
     QVERIFY(!device.capabilities().canSeek);
     QVERIFY(device.capabilities().canPlay);
     QVERIFY_THROWS_EXCEPTION(mci::DeviceError, device.seek(device.length() / 2));
 
-    output.startNewFile();
+    output.startAfresh();
     device.play();
     QVERIFY(completions.wait());
     QVERIFY(matchesWithSilenceInserted(output.samples(), 0, whole));
 
     // The end's rewind, then Stop in the middle: each plays the file again from its start.
-    output.startNewFile();
+    output.startAfresh();
     device.seek(0);
     device.play();
     QVERIFY(completions.wait());
     QVERIFY(matchesWithSilenceInserted(output.samples(), 0, whole));
-    output.startNewFile();
+    output.startAfresh();
     device.play();
     QTRY_VERIFY_WITH_TIMEOUT(device.position() > device.length() / 4, 5000);
     device.stop();
@@ -579,13 +583,15 @@ void DeviceTest::aFileThatCannotSeekPlaysAgainFromItsStart()
 
 void DeviceTest::noAudioOutputFailsAtOpen()
 {
-    const auto driver = qgetenv("SDL_AUDIODRIVER");
-    qputenv("SDL_AUDIODRIVER", "no-such-driver");
+    // The desktop's sound server, where there is none.
+    QTemporaryDir noServer;
+    qputenv("PULSE_SERVER", "unix:" + QFile::encodeName(noServer.filePath("native")));
     mci::Device device;
     const auto text = openFailure(device, fixture("short.wav").toStdString());
-    QVERIFY2(text.startsWith(QStringLiteral("Нет вывода звука: ")), qPrintable(text));
+    QVERIFY2(text.startsWith(QStringLiteral("Нет вывода звука: не удалось подключиться к звуковому серверу (")),
+             qPrintable(text));
     QCOMPARE(device.mode(), mci::Mode::NotOpen);
-    qputenv("SDL_AUDIODRIVER", driver);
+    qunsetenv("PULSE_SERVER");
 }
 
 void DeviceTest::playbackThatGetsNoOutputGoesBackAndSaysWhy_data()
@@ -598,8 +604,8 @@ void DeviceTest::playbackThatGetsNoOutputGoesBackAndSaysWhy_data()
 void DeviceTest::playbackThatGetsNoOutputGoesBackAndSaysWhy()
 {
     QFETCH(bool, fromPause);
-    DiskOutput output(10);
-    mci::Device device;
+    PlayedFiles output(9);
+    mci::Device device(output.outputs());
     QSemaphore failed;
     QString text;
     device.setFailureHandler([&](const std::string& failure) {
@@ -608,14 +614,13 @@ void DeviceTest::playbackThatGetsNoOutputGoesBackAndSaysWhy()
     });
     device.open(fixture("tone440.wav").toStdString());
     if (fromPause) {
-        output.startNewFile();
         device.play();
         QTRY_VERIFY_WITH_TIMEOUT(device.position() > 0, 5000);
         device.pause();
         std::this_thread::sleep_for(1500ms);  // the silent output is closed after 0.75 s
     }
     // Outputs open anew from here on, into a folder that does not exist.
-    qputenv("SDL_DISKAUDIOFILE", "/nonexistent-folder/output.raw");
+    output.openInto(QStringLiteral("/nonexistent-folder"));
     const auto held = device.position();
     const auto took = timed([&] { fromPause ? device.resume() : device.play(); });
     QVERIFY2(took < promptly, qPrintable(QStringLiteral("took %1 ms").arg(took.count())));
@@ -624,7 +629,7 @@ void DeviceTest::playbackThatGetsNoOutputGoesBackAndSaysWhy()
     QCOMPARE(device.mode(), fromPause ? mci::Mode::Paused : mci::Mode::Stopped);
     QCOMPARE(device.position(), held);
     // And it plays once an output opens again.
-    output.startNewFile();
+    output.openHere();
     fromPause ? device.resume() : device.play();
     QTRY_VERIFY_WITH_TIMEOUT(device.position() > held, 5000);
     QCOMPARE(failed.available(), 0);
@@ -644,8 +649,8 @@ void DeviceTest::stalledReadsNeverHoldTheCaller()
     QFETCH(QString, stall);
     StalledFolder folder(QStringLiteral(TEMBROLO_FIXTURES));
     QVERIFY2(folder.isMounted(), qPrintable(folder.errorString()));
-    DiskOutput output(10);
-    auto device = std::make_unique<mci::Device>();
+    PlayedFiles output(9);
+    auto device = std::make_unique<mci::Device>(output.outputs());
     device->open(folder.path("tone440.wav").toStdString());
     device->play();
     if (stall == "block") {
@@ -678,10 +683,10 @@ void DeviceTest::openOfAFileThatDoesNotAnswerFailsInTime()
 {
     StalledFolder folder(QStringLiteral(TEMBROLO_FIXTURES));
     QVERIFY2(folder.isMounted(), qPrintable(folder.errorString()));
-    DiskOutput output;
+    PlayedFiles output;
     folder.block();
     ReleaseLater release(folder, 20s);
-    mci::Device device;
+    mci::Device device(output.outputs());
     Completions completions(device);
     const auto path = folder.path("tone440.wav").toStdString();
     QString text;
@@ -691,7 +696,6 @@ void DeviceTest::openOfAFileThatDoesNotAnswerFailsInTime()
     QCOMPARE(device.mode(), mci::Mode::NotOpen);
     // And the device is good for the next file.
     folder.release();
-    output.startNewFile();
     device.open(fixture("short.wav").toStdString());
     device.play();
     QVERIFY(completions.wait());

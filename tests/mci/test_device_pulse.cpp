@@ -155,6 +155,48 @@ void expectCallsInTime(std::unique_ptr<mci::Device>& device, std::initializer_li
     }
 }
 
+// A 16-bit stereo WAV whose every frame tells its own index: the left channel its place within a block of
+// 16384, the right its block. Both stay far from zero, so a frame scaled by a fade never reads as a frame of the
+// file.
+QByteArray numberedFramesWav(int frames)
+{
+    QByteArray data;
+    for (int i = 0; i < frames; ++i) {
+        const std::int16_t samples[] = {std::int16_t(8192 + i % 16384), std::int16_t(1000 * (i / 16384 + 1))};
+        data.append(reinterpret_cast<const char*>(samples), sizeof(samples));
+    }
+    const auto u32 = [](std::uint32_t value) { return QByteArray(reinterpret_cast<const char*>(&value), 4); };
+    const auto u16 = [](std::uint16_t value) { return QByteArray(reinterpret_cast<const char*>(&value), 2); };
+    return "RIFF" + u32(36 + std::uint32_t(data.size())) + "WAVEfmt " + u32(16) + u16(1) + u16(2) + u32(44100) +
+           u32(44100 * 4) + u16(4) + u16(16) + "data" + u32(std::uint32_t(data.size())) + data;
+}
+
+// The file's frame that a recorded frame of numberedFramesWav() is, exactly; -1 where it is none.
+int frameIndexOf(std::int16_t left, std::int16_t right)
+{
+    if (left < 8192 || right < 1000 || right % 1000 != 0)
+        return -1;
+    return (left - 8192) + 16384 * (right / 1000 - 1);
+}
+
+// The runs of consecutive file frames in a recording of numberedFramesWav(): [first, last] of each.
+std::vector<std::pair<int, int>> exactRuns(const std::vector<std::int16_t>& samples)
+{
+    std::vector<std::pair<int, int>> runs;
+    for (std::size_t i = 0; i + 1 < samples.size(); i += 2) {
+        const int index = frameIndexOf(samples[i], samples[i + 1]);
+        if (index < 0)
+            continue;
+        if (!runs.empty() && runs.back().second + 1 == index)
+            runs.back().second = index;
+        else
+            runs.push_back({index, index});
+    }
+    // Runs of a few frames are scaled frames that happen to read as some index.
+    std::erase_if(runs, [](const auto& run) { return run.second - run.first < 100; });
+    return runs;
+}
+
 }  // namespace
 
 class DevicePulseTest : public QObject {
@@ -162,9 +204,9 @@ class DevicePulseTest : public QObject {
 
 private slots:
     void initTestCase();
-    void cleanupTestCase();
     void wholeToneIsHeardToItsEnd();
     void pauseSeekAndStopFadeWithoutAClick();
+    void resumePlaysOnFromTheFrameThePauseLeftOff();
     void playbackGoesOnWhenTheSoundServerComesBack();
     void openWorksOnceTheSoundServerIsBack();
     void resumeAfterTheServerCameBackWhilePausedPlaysOn();
@@ -176,15 +218,6 @@ void DevicePulseTest::initTestCase()
 {
     if (qEnvironmentVariableIsEmpty("PULSE_SERVER"))
         QFAIL("PULSE_SERVER is not set: run the suite through scripts/test, which starts the sound server");
-    qunsetenv("SDL_AUDIODRIVER");
-}
-
-void DevicePulseTest::cleanupTestCase()
-{
-    // A device lets the closes still pending at its end go on in the background, and on an idle null sink one
-    // takes up to 2 s. Until they are done, SDL's audio threads hold the texts of the errors they met when a
-    // server went away, which the leak checker at exit cannot see as theirs.
-    std::this_thread::sleep_for(2500ms);
 }
 
 void DevicePulseTest::wholeToneIsHeardToItsEnd()
@@ -225,6 +258,39 @@ void DevicePulseTest::pauseSeekAndStopFadeWithoutAClick()
     QVERIFY(tembrolo::test::isSilentTail(samples, sinkFormat, 500.0));
     const int largest = largestStepAfterTheFirstSound(samples);
     QVERIFY2(largest <= toneStep * 1.05 + 2, qPrintable(QStringLiteral("step %1, the tone's own %2").arg(largest).arg(toneStep)));
+}
+
+void DevicePulseTest::resumePlaysOnFromTheFrameThePauseLeftOff()
+{
+    QTemporaryDir dir;
+    const auto path = dir.filePath("numbered.wav");
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(numberedFramesWav(3 * 44100));
+    file.close();
+    mci::Device device;
+    QSemaphore completed;
+    device.setCompletionHandler([&] { completed.release(); });
+    std::int64_t pausedAt = -1;
+    const auto samples = recordSink([&] {
+        device.open(path.toStdString());
+        device.play();
+        std::this_thread::sleep_for(1000ms);
+        device.pause();
+        std::this_thread::sleep_for(300ms);
+        pausedAt = device.position();
+        device.resume();
+        QVERIFY(completed.tryAcquire(1, 10000));
+    });
+    // Exact up to the frame before the pause's fade-out, and exact again from the last frame of the resume's
+    // fade-in (whose gain is 1) to the end: between them, the fades' frames of the very same place.
+    const auto runs = exactRuns(samples);
+    QCOMPARE(runs.size(), std::size_t(2));
+    const int rampFrames = 44100 / 200;
+    QCOMPARE(runs[0].second + 1, int(pausedAt));
+    QCOMPARE(runs[1].first, int(pausedAt) + rampFrames - 1);
+    QCOMPARE(runs[1].second, 3 * 44100 - 1);
+    QVERIFY2(runs[0].first < 44100 / 10, qPrintable(QString::number(runs[0].first)));  // the monitor's lost start
 }
 
 void DevicePulseTest::playbackGoesOnWhenTheSoundServerComesBack()

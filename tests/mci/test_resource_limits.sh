@@ -12,12 +12,13 @@ export LC_ALL=C.UTF-8
 case $kind in
 address-space)
     limits=$(seq 16 4 160) unit=MB option=--as
-    # SDL's disk driver, writing into /dev/null: the limit falls on the device's own threads and buffers.
-    export SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=/dev/null SDL_DISKAUDIODELAY=0
+    # Into files, not the sound server: the limit falls on the device's own threads and buffers.
+    played_into=$(mktemp -d)
+    outputs=(--into "$played_into")
     ;;
 descriptors)
     # Through the real sound server, whose connections take descriptors of their own.
-    limits=$(seq 8 2 40) unit= option=--nofile
+    limits=$(seq 8 2 40) unit= option=--nofile outputs=()
     [[ -n ${PULSE_SERVER:-} ]] || { echo "FAIL: PULSE_SERVER is not set: run the tests through scripts/test" >&2; exit 1; }
     ;;
 *) echo "FAIL: no sweep \"$kind\"" >&2; exit 1 ;;
@@ -27,13 +28,13 @@ device_text='^(Не удалось|Недостаточно памяти|Нет 
 # Below what the loader needs, the binary does not start at all: not the device's.
 cannot_start='error while loading shared libraries'
 out=$(mktemp)
-trap 'rm -f "$out"' EXIT
+trap 'rm -rf "$out" ${played_into:+"$played_into"}' EXIT
 played=0 refused=0
 for limit in $limits; do
     value=$limit
     [[ $unit == MB ]] && value=$((limit * 1024 * 1024))
     status=0
-    prlimit "$option=$value" "$mciplay" --for 0 "$file" >"$out" 2>&1 || status=$?
+    prlimit "$option=$value" "$mciplay" --for 0 "${outputs[@]}" "$file" >"$out" 2>&1 || status=$?
     text=$(grep -v '^CRITICAL' "$out" | tail -1)
     if grep -Eq "$cannot_start" "$out"; then
         echo "-- $option=$limit$unit: too tight to start the binary"

@@ -318,7 +318,7 @@ void TestPackage::dependsOnWhatItUses_data()
     QTest::addColumn<QString>("field");
     QTest::addColumn<QString>("package");
     // The libraries come from dpkg-shlibdeps' reading of the binary, the fonts from the package's own list.
-    for (const char* library : {"libqt6widgets6", "libsdl2-2.0-0", "libmpg123-0", "libsndfile1", "libxcb1"})
+    for (const char* library : {"libqt6widgets6", "libpulse0", "libmpg123-0", "libsndfile1", "libxcb1"})
         QTest::addRow("Depends %s", library) << QStringLiteral("Depends") << QString::fromLatin1(library);
     for (const char* font : {"fonts-sil-andika", "fonts-dejavu-core"})
         QTest::addRow("Depends %s", font) << QStringLiteral("Depends") << QString::fromLatin1(font);

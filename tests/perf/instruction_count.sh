@@ -1,6 +1,5 @@
 #!/usr/bin/env bash
-# Counts, with callgrind, the instructions mciplay runs to play a fixed 10-second VBR MP3 through SDL's disk
-# driver, and fails when the count exceeds the committed baseline by more than its tolerance.
+# Counts, with callgrind, the instructions mciplay runs to play a fixed 10-second VBR MP3 into a file, and fails when the count exceeds the committed baseline by more than its tolerance.
 #   instruction_count.sh MCIPLAY BASELINE-FILE WORK-FOLDER [RUNS]
 # RUNS (1) repeats the count to show that it is stable; the highest is compared. To move the baseline after a
 # change that is meant to cost more (or less), put the printed count into BASELINE-FILE.
@@ -35,13 +34,14 @@ sha256=$(sha256sum "$fixture" | cut -d' ' -f1)
 [[ $sha256 == "$fixture_sha256" ]] ||
     echo "NOTE: $fixture is not the file the baseline was counted on (sox or lame changed?): the counts may differ"
 
-# The disk driver asks for the next buffer every 20 ms: the feeder thread keeps ahead even under valgrind, so the
-# output never renders an underrun's silence, whose amount would depend on the scheduling.
+# At four times real time the feeder thread keeps ahead even under valgrind, so the output never renders an
+# underrun's silence, whose amount would depend on the scheduling.
 count_once() {
-    local out="$work/callgrind.out"
-    rm -f "$out"
-    SDL_AUDIODRIVER=disk SDL_DISKAUDIODELAY=20 SDL_DISKAUDIOFILE=/dev/null \
-        valgrind --tool=callgrind --callgrind-out-file="$out" "$mciplay" "$fixture" >"$work/mciplay.log" 2>&1 ||
+    local out="$work/callgrind.out" played="$work/played"
+    rm -rf "$out" "$played"
+    mkdir -p "$played"
+    valgrind --tool=callgrind --callgrind-out-file="$out" "$mciplay" --into "$played" --pace 4 "$fixture" \
+        >"$work/mciplay.log" 2>&1 ||
         fail "mciplay failed under callgrind: $(tail -n 5 "$work/mciplay.log")"
     awk '$1 == "summary:" { print $2 }' "$out"
 }

@@ -1,10 +1,11 @@
 // The program's main window, created as the program creates it: its layout, menu, bindings and tab order,
-// and the Open, Stop and Exit commands on a real media device (SDL's disk driver at real-time pace).
+// and the Open, Stop and Exit commands on a real media device (playing into files at real-time pace).
 #include "FileDialogAnswer.h"
 #include "MainUnit.h"
 #include "ModalAnswer.h"
 #include "mci/Device.h"
 #include "mci/DeviceError.h"
+#include "mci/FileOutput.h"
 #include "vcl/EMCIDeviceError.h"
 #include "vcl/ErrorBoxText.h"
 #include "vcl/MediaBarButton.h"
@@ -78,7 +79,9 @@ class TestMainWindow : public QObject {
 private slots:
     void initTestCase()
     {
-        qputenv("SDL_DISKAUDIOFILE", QFile::encodeName(output_.filePath(QStringLiteral("output.raw"))));
+        auto files = std::make_shared<mci::FileBackend>(output_.path().toStdString(),
+                                                        mci::FileBackend::Pace{.timesRealTime = 1});
+        mci::Device::useOutputs([files] { return files; });
         QVERIFY(QFile::exists(fixture("tone440.wav")));
     }
 

@@ -1,7 +1,8 @@
-// The media bar over a real device playing through SDL's disk driver: which buttons it offers in each mode,
+// The media bar over a real device playing into files: which buttons it offers in each mode,
 // what its buttons and the program's calls do to the device, its errors, keyboard, accessibility and glyphs.
 #include "mci/Device.h"
 #include "mci/DeviceError.h"
+#include "mci/FileOutput.h"
 #include "vcl/EMCIDeviceError.h"
 #include "vcl/MediaBarButton.h"
 #include "vcl/MediaButton.h"
@@ -46,28 +47,33 @@ MediaButton buttonNamed(const QString& name)
     qFatal("no button named %s", qPrintable(name));
 }
 
-// SDL's disk driver writes what it plays to a file of the test's own; Fast plays about 200 times real time.
+// The devices made while one lives play into files of the test's own; Fast plays 200 times real time.
 enum class Pace { Fast, RealTime };
 
 class DiskOutput {
 public:
     explicit DiskOutput(Pace pace)
+        : files_(std::make_shared<mci::FileBackend>(dir_.path().toStdString(), paceOf(pace)))
     {
-        qputenv("SDL_DISKAUDIOFILE", QFile::encodeName(path()));
-        setPace(pace);
+        mci::Device::useOutputs([files = files_] { return files; });
     }
-    // Read by SDL each time the device opens its output, that is at every start from Stopped.
-    static void setPace(Pace pace)
+    ~DiskOutput() { mci::Device::useOutputs(nullptr); }
+    // For the outputs opened from now on, that is at every start from Stopped.
+    void setPace(Pace pace) { files_->setPace(paceOf(pace)); }
+    void openInto(const QString& folder) { files_->setFolder(folder.toStdString()); }
+    void openHere() { files_->setFolder(dir_.path().toStdString()); }
+    // The file of the last output opened.
+    QString path() const
     {
-        if (pace == Pace::Fast)
-            qputenv("SDL_DISKAUDIODELAY", "0");
-        else
-            qunsetenv("SDL_DISKAUDIODELAY");  // SDL's own delay: one buffer's worth of real time
+        const auto files = files_->files();
+        return files.empty() ? QString() : QString::fromStdString(files.back());
     }
-    QString path() const { return dir_.filePath(QStringLiteral("output.raw")); }
 
 private:
+    static mci::FileBackend::Pace paceOf(Pace pace) { return {.timesRealTime = pace == Pace::Fast ? 200 : 1}; }
+
     QTemporaryDir dir_;
+    std::shared_ptr<mci::FileBackend> files_;
 };
 
 // A bar shown at its size in the main window.
@@ -537,7 +543,7 @@ void MediaPlayerTest::playbackThatCannotStartIsRecordedAndShown()
     TMediaPlayer& bar = shown.bar;
     open(bar, fixture("short.wav"));
     // The output is opened anew at each start: make that fail.
-    qputenv("SDL_DISKAUDIOFILE", "/nonexistent-folder/output.raw");
+    output.openInto(QStringLiteral("/nonexistent-folder"));
 
     // Play returns at once; the device finds afterwards that no output opens, and the user is told why: by
     // Play, by the bar's own Play alike.
@@ -555,7 +561,7 @@ void MediaPlayerTest::playbackThatCannotStartIsRecordedAndShown()
         QCOMPARE(usableButtons(bar), QString("Play Next Prev Step Back"));
     }
 
-    qputenv("SDL_DISKAUDIOFILE", QFile::encodeName(output.path()));
+    output.openHere();
     click(bar, MediaButton::Play);
     QCOMPARE(bar.ErrorMessage(), QString());
     QCOMPARE_NE(bar.Mode(), mci::Mode::NotOpen);
@@ -572,7 +578,7 @@ void MediaPlayerTest::destroyingTheBarSilencesIt()
     bar.reset();
 
     const auto written = QFileInfo(output.path()).size();
-    std::this_thread::sleep_for(300ms);  // three buffers' worth of real time
+    std::this_thread::sleep_for(300ms);  // thirty of its ticks
     QCOMPARE(QFileInfo(output.path()).size(), written);
 }
 
@@ -604,7 +610,7 @@ void MediaPlayerTest::playAtTheEndStartsFromTheBeginning()
     }
     QCOMPARE(bar.Position(), bar.Length());
 
-    DiskOutput::setPace(Pace::RealTime);  // two seconds ahead: still near the start when looked at
+    output.setPace(Pace::RealTime);  // still near the start when looked at
     if (byTheBar)
         click(bar, MediaButton::Play);
     else

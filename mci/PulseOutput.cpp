@@ -1,0 +1,344 @@
+#include "PulseOutput.h"
+
+#include "DeviceError.h"
+#include "ErrorText.h"
+
+#include <pulse/pulseaudio.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdint>
+
+namespace mci {
+namespace {
+
+// What the server holds of each stream: long enough that it wakes for it some 20 times a second, no longer than
+// the ring keeps for rewriting it.
+constexpr pa_usec_t heldUsec = 500 * PA_USEC_PER_MSEC;
+// How far beyond what the server's sink has taken a rewrite begins: the request's trip there, and what the sink
+// takes meanwhile.
+constexpr pa_usec_t rewriteMarginUsec = 4 * PA_USEC_PER_MSEC;
+
+pa_proplist* programProperties()
+{
+    pa_proplist* properties = pa_proplist_new();
+    pa_proplist_sets(properties, PA_PROP_APPLICATION_NAME, StreamIdentity::applicationName);
+    pa_proplist_sets(properties, PA_PROP_APPLICATION_ICON_NAME, StreamIdentity::iconName);
+    return properties;
+}
+
+}  // namespace
+
+// The event loop's lock, held for a scope.
+struct PulseBackend::Locked {
+    explicit Locked(pa_threaded_mainloop* loop) : loop_(loop) { pa_threaded_mainloop_lock(loop_); }
+    ~Locked() { pa_threaded_mainloop_unlock(loop_); }
+    Locked(const Locked&) = delete;
+    Locked& operator=(const Locked&) = delete;
+    pa_threaded_mainloop* loop_;
+};
+
+class PulseBackend::Stream final : public AudioOutput {
+public:
+    Stream(std::shared_ptr<PulseBackend> backend, AudioFormat format, const std::string& mediaName,
+           OutputSource& source)
+        : AudioOutput(format),
+          backend_(std::move(backend)),
+          source_(source),
+          frameBytes_(sizeof(float) * static_cast<std::size_t>(format.channels))
+    {
+        const auto spec = sampleSpec();
+        pa_channel_map map;
+        pa_channel_map_init_extend(&map, spec.channels, PA_CHANNEL_MAP_WAVEEX);
+        pa_proplist* properties = pa_proplist_new();
+        pa_proplist_sets(properties, PA_PROP_MEDIA_NAME, mediaName.c_str());
+        pa_proplist_sets(properties, PA_PROP_MEDIA_ROLE, StreamIdentity::role);
+        stream_ = pa_stream_new_with_proplist(backend_->context_, mediaName.c_str(), &spec, &map, properties);
+        pa_proplist_free(properties);
+        if (!stream_)
+            throw OutputUnavailable(ErrorText::noSoundServer(pa_strerror(pa_context_errno(backend_->context_))));
+        try {
+            connect();
+        } catch (...) {
+            release();
+            throw;
+        }
+    }
+
+    ~Stream() override { release(); }
+
+    void start() override
+    {
+        Locked locked(backend_->loop_);
+        started_ = true;
+        fill(pa_stream_writable_size(stream_));
+        updateTiming();
+    }
+
+    void lock() override { pa_threaded_mainloop_lock(backend_->loop_); }
+    void unlock() override { pa_threaded_mainloop_unlock(backend_->loop_); }
+
+    std::int64_t renderedFrames() const override { return rendered_; }
+
+    std::int64_t heardFrames() const override
+    {
+        heard_ = std::min(std::max(heard_, serverHeardFrames()), rendered_);
+        return heard_;
+    }
+
+    std::int64_t earliestRewrite() const override
+    {
+        // The server drops whatever is written before what its sink has taken, and the sink plays what it took:
+        // the sink's latency ahead of what is heard.
+        const pa_timing_info* timing = pa_stream_get_timing_info(stream_);
+        const pa_usec_t sinkUsec = timing ? timing->sink_usec : 0;
+        return std::min(rendered_, heardFrames() + framesIn(sinkUsec + rewriteMarginUsec));
+    }
+
+    void rewriteFrom(std::int64_t frame) override
+    {
+        const auto replaced = rendered_ - frame;
+        seekBytes_ -= replaced * static_cast<std::int64_t>(frameBytes_);
+        rendered_ = frame;
+        if (!started_)
+            return;
+        // Everything replaced, at once: the server plays on from the old frames until the new ones reach it.
+        fill(std::max(pa_stream_writable_size(stream_), static_cast<std::size_t>(replaced) * frameBytes_));
+        // Plays at once, even where the server had run dry and waits to fill its buffer again.
+        if (pa_operation* operation = pa_stream_trigger(stream_, nullptr, nullptr))
+            pa_operation_unref(operation);
+        updateTiming();
+    }
+
+private:
+    // With the loop locked.
+    void connect()
+    {
+        pa_stream_set_state_callback(stream_, &Stream::onState, this);
+        pa_stream_set_write_callback(stream_, &Stream::onWrite, this);
+        pa_stream_set_underflow_callback(stream_, &Stream::onTimingChange, this);
+        pa_stream_set_started_callback(stream_, &Stream::onTimingChange, this);
+        pa_buffer_attr buffer{};
+        buffer.maxlength = std::uint32_t(-1);
+        const auto spec = sampleSpec();
+        buffer.tlength = static_cast<std::uint32_t>(pa_usec_to_bytes(heldUsec, &spec));
+        buffer.prebuf = std::uint32_t(-1);
+        buffer.minreq = std::uint32_t(-1);
+        buffer.fragsize = std::uint32_t(-1);
+        const auto flags = static_cast<pa_stream_flags_t>(PA_STREAM_INTERPOLATE_TIMING | PA_STREAM_AUTO_TIMING_UPDATE);
+        if (pa_stream_connect_playback(stream_, nullptr, &buffer, flags, nullptr, nullptr) < 0)
+            throw OutputUnavailable(ErrorText::noSoundServer(pa_strerror(pa_context_errno(backend_->context_))));
+        const bool answered = backend_->waitLocked(
+            [&] { return pa_stream_get_state(stream_) != PA_STREAM_CREATING; }, streamTimeout);
+        if (!answered)
+            throw OutputUnavailable(ErrorText::noAudioOutput(ErrorText::soundServerSilent(int(streamTimeout.count()))));
+        if (pa_stream_get_state(stream_) != PA_STREAM_READY)
+            throw OutputUnavailable(ErrorText::noSoundServer(pa_strerror(pa_context_errno(backend_->context_))));
+    }
+
+    // What the server's clock says has been played. Its interpolation stops where the stream runs dry at the end
+    // of a file (or after a pause), while the sink still plays what it took: that part is counted down here.
+    std::int64_t serverHeardFrames() const
+    {
+        const pa_timing_info* timing = pa_stream_get_timing_info(stream_);
+        pa_usec_t usec = 0;
+        if (timing && !timing->playing && !timing->read_index_corrupt) {
+            const auto age = pa_timeval_age(&timing->timestamp);
+            const auto unplayed = timing->sink_usec > age ? timing->sink_usec - age : 0;
+            const auto read = static_cast<std::int64_t>(timing->read_index) / static_cast<std::int64_t>(frameBytes_);
+            return read - framesIn(unplayed);
+        }
+        if (pa_stream_get_time(stream_, &usec) == 0)
+            return framesIn(usec);
+        return 0;
+    }
+
+    std::int64_t framesIn(pa_usec_t usec) const
+    {
+        return static_cast<std::int64_t>(usec * std::uint64_t(format().sampleRate) / PA_USEC_PER_SEC);
+    }
+
+    pa_sample_spec sampleSpec() const
+    {
+        return {PA_SAMPLE_FLOAT32NE, static_cast<std::uint32_t>(format().sampleRate),
+                static_cast<std::uint8_t>(format().channels)};
+    }
+
+    void release()
+    {
+        Locked locked(backend_->loop_);
+        if (stream_) {
+            pa_stream_set_state_callback(stream_, nullptr, nullptr);
+            pa_stream_set_write_callback(stream_, nullptr, nullptr);
+            pa_stream_set_underflow_callback(stream_, nullptr, nullptr);
+            pa_stream_set_started_callback(stream_, nullptr, nullptr);
+            pa_stream_disconnect(stream_);
+            pa_stream_unref(stream_);
+        }
+    }
+
+    // With the loop locked: renders up to `bytes` and writes it, where the last rewrite asked.
+    void fill(std::size_t bytes)
+    {
+        if (bytes == std::size_t(-1))
+            return;  // the stream has failed
+        while (bytes >= frameBytes_) {
+            void* data = nullptr;
+            std::size_t room = bytes;
+            if (pa_stream_begin_write(stream_, &data, &room) < 0 || !data)
+                return;
+            room -= room % frameBytes_;
+            const auto samples = source_.render({static_cast<float*>(data), room / sizeof(float)});
+            if (samples == 0) {
+                pa_stream_cancel_write(stream_);
+                return;
+            }
+            const auto written = samples * sizeof(float);
+            if (pa_stream_write(stream_, data, written, nullptr, seekBytes_, PA_SEEK_RELATIVE) < 0)
+                return;
+            seekBytes_ = 0;
+            rendered_ += static_cast<std::int64_t>(written / frameBytes_);
+            bytes -= std::min(bytes, written);
+            if (written < room)
+                return;  // the source has no more for now
+        }
+    }
+
+    // The server's clock as of now, and not only as of its last regular report: what is heard is read from it,
+    // and it must not still say stopped once the stream plays again, or playing once it has run dry.
+    void updateTiming()
+    {
+        if (pa_operation* operation = pa_stream_update_timing_info(stream_, nullptr, nullptr))
+            pa_operation_unref(operation);
+    }
+
+    static void onTimingChange(pa_stream*, void* self) { static_cast<Stream*>(self)->updateTiming(); }
+
+    static void onWrite(pa_stream*, std::size_t bytes, void* self)
+    {
+        auto* stream = static_cast<Stream*>(self);
+        if (stream->started_)
+            stream->fill(bytes);
+    }
+
+    static void onState(pa_stream* stream, void* self)
+    {
+        auto* output = static_cast<Stream*>(self);
+        const auto state = pa_stream_get_state(stream);
+        if ((state == PA_STREAM_FAILED || state == PA_STREAM_TERMINATED) && !output->lost_) {
+            output->lost_ = true;
+            output->source_.outputLost();
+        }
+        pa_threaded_mainloop_signal(output->backend_->loop_, 0);
+    }
+
+    const std::shared_ptr<PulseBackend> backend_;  // the loop and the connection outlive the stream
+    OutputSource& source_;
+    const std::size_t frameBytes_;
+
+    // With the loop locked.
+    pa_stream* stream_ = nullptr;
+    bool started_ = false;
+    bool lost_ = false;
+    std::int64_t rendered_ = 0;
+    mutable std::int64_t heard_ = 0;
+    std::int64_t seekBytes_ = 0;  // where the next write goes, from the server's write index
+};
+
+PulseBackend::PulseBackend() : loop_(pa_threaded_mainloop_new())
+{
+    if (!loop_)
+        throw std::bad_alloc();
+}
+
+std::shared_ptr<PulseBackend> PulseBackend::connect()
+{
+    std::shared_ptr<PulseBackend> backend(new PulseBackend());
+    pa_threaded_mainloop_set_name(backend->loop_, "tembrolo-sound");
+    if (pa_threaded_mainloop_start(backend->loop_) < 0)
+        throw OutputUnavailable(ErrorText::noSoundServer("pa_threaded_mainloop_start"));
+    Locked locked(backend->loop_);
+    backend->connectLocked();
+    return backend;
+}
+
+PulseBackend::~PulseBackend()
+{
+    {
+        Locked locked(loop_);
+        dropContextLocked();
+    }
+    pa_threaded_mainloop_stop(loop_);
+    pa_threaded_mainloop_free(loop_);
+}
+
+std::unique_ptr<AudioOutput> PulseBackend::open(AudioFormat format, const std::string& mediaName, OutputSource& source)
+{
+    Locked locked(loop_);
+    if (!context_ || pa_context_get_state(context_) != PA_CONTEXT_READY)
+        connectLocked();
+    return std::make_unique<Stream>(shared_from_this(), format, mediaName, source);
+}
+
+void PulseBackend::connectLocked()
+{
+    dropContextLocked();
+    pa_proplist* properties = programProperties();
+    context_ = pa_context_new_with_proplist(pa_threaded_mainloop_get_api(loop_), StreamIdentity::applicationName,
+                                            properties);
+    pa_proplist_free(properties);
+    if (!context_)
+        throw std::bad_alloc();
+    pa_context_set_state_callback(
+        context_, [](pa_context*, void* loop) { pa_threaded_mainloop_signal(static_cast<pa_threaded_mainloop*>(loop), 0); },
+        loop_);
+    // Never starts a server of its own: the desktop's is the one to play through.
+    if (pa_context_connect(context_, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0)
+        throw OutputUnavailable(ErrorText::noSoundServer(pa_strerror(pa_context_errno(context_))));
+    const bool answered = waitLocked(
+        [&] {
+            const auto state = pa_context_get_state(context_);
+            return state == PA_CONTEXT_READY || !PA_CONTEXT_IS_GOOD(state);
+        },
+        connectTimeout);
+    if (!answered)
+        throw OutputUnavailable(ErrorText::noAudioOutput(ErrorText::soundServerSilent(int(connectTimeout.count()))));
+    if (pa_context_get_state(context_) != PA_CONTEXT_READY)
+        throw OutputUnavailable(ErrorText::noSoundServer(pa_strerror(pa_context_errno(context_))));
+}
+
+void PulseBackend::dropContextLocked()
+{
+    if (!context_)
+        return;
+    pa_context_set_state_callback(context_, nullptr, nullptr);
+    pa_context_disconnect(context_);
+    pa_context_unref(context_);
+    context_ = nullptr;
+}
+
+template <typename Done>
+bool PulseBackend::waitLocked(Done&& done, std::chrono::milliseconds timeout)
+{
+    struct Alarm {
+        pa_threaded_mainloop* loop;
+        bool rang = false;
+    } alarm{loop_};
+    pa_mainloop_api* api = pa_threaded_mainloop_get_api(loop_);
+    timeval at{};
+    pa_timeval_add(pa_gettimeofday(&at), static_cast<pa_usec_t>(timeout.count()) * PA_USEC_PER_MSEC);
+    pa_time_event* event = api->time_new(
+        api, &at,
+        [](pa_mainloop_api*, pa_time_event*, const timeval*, void* self) {
+            auto* alarm = static_cast<Alarm*>(self);
+            alarm->rang = true;
+            pa_threaded_mainloop_signal(alarm->loop, 0);
+        },
+        &alarm);
+    while (!done() && !alarm.rang)
+        pa_threaded_mainloop_wait(loop_);
+    api->time_free(event);
+    return done();
+}
+
+}  // namespace mci
