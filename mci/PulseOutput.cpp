@@ -7,10 +7,15 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdint>
+#include <optional>
+#include <vector>
 
 namespace mci {
 namespace {
+
+using Clock = std::chrono::steady_clock;
 
 // What the server holds of each stream: long enough that it wakes for it some 20 times a second, no longer than
 // the ring keeps for rewriting it.
@@ -18,6 +23,9 @@ constexpr pa_usec_t heldUsec = 500 * PA_USEC_PER_MSEC;
 // How far beyond what the server's sink has taken a rewrite begins: the request's trip there, and what the sink
 // takes meanwhile.
 constexpr pa_usec_t rewriteMarginUsec = 4 * PA_USEC_PER_MSEC;
+// What a server's graph may still hold beyond the sink latency it reports once a stream has run dry: PipeWire
+// reports none, and plays a cycle more (10 ms measured at its null sink).
+constexpr std::chrono::milliseconds playOutAllowance{25};
 
 pa_proplist* programProperties()
 {
@@ -88,11 +96,16 @@ public:
 
     std::int64_t earliestRewrite() const override
     {
-        // The server drops whatever is written before what its sink has taken, and the sink plays what it took:
-        // the sink's latency ahead of what is heard.
+        // The server drops whatever is written before what its sink has taken, and plays what the sink took: from
+        // the server's read index on, which runs ahead of what is heard by the sink's latency (PipeWire reports
+        // none, and its read index alone tells).
         const pa_timing_info* timing = pa_stream_get_timing_info(stream_);
-        const pa_usec_t sinkUsec = timing ? timing->sink_usec : 0;
-        return std::min(rendered_, heardFrames() + framesIn(sinkUsec + rewriteMarginUsec));
+        if (!timing)
+            return std::min(rendered_, heardFrames() + framesIn(rewriteMarginUsec));
+        const auto taken = static_cast<std::int64_t>(timing->read_index) / static_cast<std::int64_t>(frameBytes_) +
+                           (timing->playing ? framesIn(pa_timeval_age(&timing->timestamp)) : 0);
+        const auto latest = std::max(heardFrames() + framesIn(timing->sink_usec), taken);
+        return std::min(rendered_, latest + framesIn(rewriteMarginUsec));
     }
 
     void rewriteFrom(std::int64_t frame) override
@@ -116,8 +129,8 @@ private:
     {
         pa_stream_set_state_callback(stream_, &Stream::onState, this);
         pa_stream_set_write_callback(stream_, &Stream::onWrite, this);
-        pa_stream_set_underflow_callback(stream_, &Stream::onTimingChange, this);
-        pa_stream_set_started_callback(stream_, &Stream::onTimingChange, this);
+        pa_stream_set_underflow_callback(stream_, &Stream::onRanDry, this);
+        pa_stream_set_started_callback(stream_, &Stream::onStarted, this);
         pa_buffer_attr buffer{};
         buffer.maxlength = std::uint32_t(-1);
         const auto spec = sampleSpec();
@@ -136,21 +149,15 @@ private:
             throw OutputUnavailable(ErrorText::noSoundServer(pa_strerror(pa_context_errno(backend_->context_))));
     }
 
-    // What the server's clock says has been played. Its interpolation stops where the stream runs dry at the end
-    // of a file (or after a pause), while the sink still plays what it took: that part is counted down here.
+    // What the server's clock says has been played. Once the stream has run dry (the end of a file, or silence
+    // after a pause) its clock stops where the sink took the last frames, while the sink still plays them: they
+    // count as heard once the sink's latency, as the server reports it after running dry, has passed.
     std::int64_t serverHeardFrames() const
     {
-        const pa_timing_info* timing = pa_stream_get_timing_info(stream_);
+        if (playedOutAt_ && Clock::now() >= *playedOutAt_)
+            return rendered_;
         pa_usec_t usec = 0;
-        if (timing && !timing->playing && !timing->read_index_corrupt) {
-            const auto age = pa_timeval_age(&timing->timestamp);
-            const auto unplayed = timing->sink_usec > age ? timing->sink_usec - age : 0;
-            const auto read = static_cast<std::int64_t>(timing->read_index) / static_cast<std::int64_t>(frameBytes_);
-            return read - framesIn(unplayed);
-        }
-        if (pa_stream_get_time(stream_, &usec) == 0)
-            return framesIn(usec);
-        return 0;
+        return pa_stream_get_time(stream_, &usec) == 0 ? framesIn(usec) : 0;
     }
 
     std::int64_t framesIn(pa_usec_t usec) const
@@ -167,6 +174,10 @@ private:
     void release()
     {
         Locked locked(backend_->loop_);
+        for (pa_operation* operation : pending_) {
+            pa_operation_cancel(operation);
+            pa_operation_unref(operation);
+        }
         if (stream_) {
             pa_stream_set_state_callback(stream_, nullptr, nullptr);
             pa_stream_set_write_callback(stream_, nullptr, nullptr);
@@ -191,6 +202,7 @@ private:
             const auto samples = source_.render({static_cast<float*>(data), room / sizeof(float)});
             if (samples == 0) {
                 pa_stream_cancel_write(stream_);
+                drain();
                 return;
             }
             const auto written = samples * sizeof(float);
@@ -198,6 +210,8 @@ private:
                 return;
             seekBytes_ = 0;
             rendered_ += static_cast<std::int64_t>(written / frameBytes_);
+            dry_ = false;
+            playedOutAt_.reset();
             bytes -= std::min(bytes, written);
             if (written < room)
                 return;  // the source has no more for now
@@ -212,7 +226,56 @@ private:
             pa_operation_unref(operation);
     }
 
-    static void onTimingChange(pa_stream*, void* self) { static_cast<Stream*>(self)->updateTiming(); }
+    // The source has nothing more for now: the server plays out what it holds, to the last frame. PipeWire holds
+    // back a last part of a cycle until told so.
+    void drain()
+    {
+        if (draining_)
+            return;
+        draining_ = true;
+        keep(pa_stream_drain(stream_, &Stream::onDrained, this));
+    }
+
+    static void onDrained(pa_stream* stream, int success, void* self)
+    {
+        auto* output = static_cast<Stream*>(self);
+        output->draining_ = false;
+        if (success)
+            onRanDry(stream, self);
+    }
+
+    // Operations whose callbacks reach this output: cancelled at its close, since the server may still answer
+    // them after the stream is gone. The done ones are let go as new ones start.
+    void keep(pa_operation* operation)
+    {
+        if (!operation)
+            return;
+        std::erase_if(pending_, [](pa_operation* pending) {
+            if (pa_operation_get_state(pending) == PA_OPERATION_RUNNING)
+                return false;
+            pa_operation_unref(pending);
+            return true;
+        });
+        pending_.push_back(operation);
+    }
+
+    static void onStarted(pa_stream*, void* self) { static_cast<Stream*>(self)->updateTiming(); }
+
+    static void onRanDry(pa_stream* stream, void* self)
+    {
+        auto* output = static_cast<Stream*>(self);
+        output->dry_ = true;
+        output->keep(pa_stream_update_timing_info(stream, &Stream::onDryTiming, self));
+    }
+
+    static void onDryTiming(pa_stream* stream, int success, void* self)
+    {
+        auto* output = static_cast<Stream*>(self);
+        const pa_timing_info* timing = pa_stream_get_timing_info(stream);
+        if (!output->dry_ || !success || !timing)
+            return;
+        output->playedOutAt_ = Clock::now() + std::chrono::microseconds(timing->sink_usec) + playOutAllowance;
+    }
 
     static void onWrite(pa_stream*, std::size_t bytes, void* self)
     {
@@ -243,6 +306,10 @@ private:
     std::int64_t rendered_ = 0;
     mutable std::int64_t heard_ = 0;
     std::int64_t seekBytes_ = 0;  // where the next write goes, from the server's write index
+    std::vector<pa_operation*> pending_;
+    bool draining_ = false;
+    bool dry_ = false;  // the server has taken all it had, and nothing came since
+    std::optional<Clock::time_point> playedOutAt_;  // and by then the listener has heard it
 };
 
 PulseBackend::PulseBackend() : loop_(pa_threaded_mainloop_new())

@@ -27,8 +27,9 @@ start_pulseaudio() {
 
 # PipeWire with WirePlumber, configured by tests/pipewire: the null sink "tembrolo-null" (44.1 kHz stereo) is the
 # default sink. Its clients find it through TEMBROLO_PIPEWIRE_REMOTE, the socket's path, which the PipeWire tests
-# hand on as PIPEWIRE_REMOTE. PIPEWIRE_REMOTE itself stays unset and the socket lies outside XDG_RUNTIME_DIR, so
-# every other client (the player included, once it speaks PipeWire) keeps to PulseAudio.
+# hand on as PIPEWIRE_REMOTE, and its PulseAudio service through TEMBROLO_PIPEWIRE_PULSE_SERVER, which they hand on
+# as PULSE_SERVER. Both sockets lie outside XDG_RUNTIME_DIR and PIPEWIRE_REMOTE stays unset, so every other client
+# keeps to the PulseAudio server.
 start_pipewire() {
     local dir="$1" configs remote
     configs="$(cd "$(dirname "${BASH_SOURCE[0]}")/../../tests/pipewire" && pwd)"
@@ -39,11 +40,14 @@ start_pipewire() {
     remote="$dir/runtime/tembrolo-pipewire"
     # Nor may a daemon that scripts/test's own environment names (a desktop's, say) answer the tests.
     unset PIPEWIRE_REMOTE PIPEWIRE_RUNTIME_DIR PIPEWIRE_CORE
-    # With no X display and no session bus, neither daemon can reach a desktop's D-Bus or start one.
-    local environment=(env -u DISPLAY -u DBUS_SESSION_BUS_ADDRESS HOME="$dir/home" XDG_RUNTIME_DIR="$dir/runtime"
+    # With no X display and no session bus, neither daemon can reach a desktop's D-Bus or start one; nor does the
+    # PulseAudio service take the PulseAudio server's folders or socket.
+    local environment=(env -u DISPLAY -u DBUS_SESSION_BUS_ADDRESS -u PULSE_SERVER -u PULSE_RUNTIME_PATH
+        -u PULSE_STATE_PATH HOME="$dir/home" XDG_RUNTIME_DIR="$dir/runtime"
         PIPEWIRE_RUNTIME_DIR="$dir/runtime" XDG_CONFIG_HOME="$dir/config" XDG_STATE_HOME="$dir/state"
         PIPEWIRE_CONFIG_DIR="$dir/config/pipewire" WIREPLUMBER_CONFIG_DIR="$dir/config/wireplumber")
-    setsid "${environment[@]}" pipewire </dev/null >"$dir/pipewire.log" 2>&1 &
+    # Its PulseAudio service connects each of its clients back to the daemon by this name.
+    setsid "${environment[@]}" PIPEWIRE_REMOTE="$remote" pipewire </dev/null >"$dir/pipewire.log" 2>&1 &
     SERVICE_PIDS+=($!)
     # WirePlumber gives up at once when no daemon listens yet.
     local i
@@ -55,8 +59,8 @@ start_pipewire() {
     SERVICE_PIDS+=($!)
     for ((i = 0; i < 100; i++)); do
         PIPEWIRE_REMOTE="$remote" wpctl inspect @DEFAULT_AUDIO_SINK@ 2>/dev/null |
-            grep -q 'node.name = "tembrolo-null"' && {
-            export TEMBROLO_PIPEWIRE_REMOTE="$remote"
+            grep -q 'node.name = "tembrolo-null"' && [[ -S $dir/runtime/pulse/native ]] && {
+            export TEMBROLO_PIPEWIRE_REMOTE="$remote" TEMBROLO_PIPEWIRE_PULSE_SERVER="unix:$dir/runtime/pulse/native"
             return 0
         }
         sleep 0.1

@@ -1,5 +1,6 @@
-// The media device through a real PulseAudio server (scripts/test starts one with a null sink):
-// what it plays is recorded from the sink's monitor and searched for the file's tone.
+// The media device through a real PulseAudio server (scripts/test starts one with a null sink), or PipeWire's
+// PulseAudio service: what it plays is recorded from the sink's monitor (TEMBROLO_SINK_MONITOR names another
+// than the PulseAudio server's) and searched for the file's tone.
 #include "mci/Device.h"
 #include "mci/DeviceError.h"
 #include "mci/ErrorText.h"
@@ -38,7 +39,8 @@ std::vector<std::int16_t> recordSink(const std::function<void()>& play, const QB
         recorder.setProcessEnvironment(environment);
     }
     recorder.setStandardOutputFile(recording);
-    recorder.start("parec", {"--latency-msec=20", "-d", "nullsink.monitor", "--format=s16le", "--rate=44100",
+    const auto monitor = qEnvironmentVariable("TEMBROLO_SINK_MONITOR", QStringLiteral("nullsink.monitor"));
+    recorder.start("parec", {"--latency-msec=20", "-d", monitor, "--format=s16le", "--rate=44100",
                              "--channels=2", "--raw"});
     if (!recorder.waitForStarted())
         qFatal("parec did not start");
@@ -424,7 +426,8 @@ void DevicePulseTest::theMixerShowsTheStreamByTheProgramAndTheFile()
     pactl.start("pactl", {"list", "sink-inputs"});
     QVERIFY(pactl.waitForFinished());
     const auto listed = QString::fromUtf8(pactl.readAllStandardOutput());
-    for (const char* property : {"application.name = \"Tembrolo\"", "media.name = \"tone440.wav\""})
+    for (const char* property : {"application.name = \"Tembrolo\"", "application.icon_name = \"tembrolo\"",
+                                 "media.name = \"tone440.wav\"", "media.role = \"music\""})
         QVERIFY2(listed.contains(QLatin1String(property)), qPrintable(property + QStringLiteral(" not in:\n") + listed));
 }
 
