@@ -1,7 +1,8 @@
 // Open, play, pause, resume, seek, stop and close a file CYCLES times, printing resident memory as it goes.
 // Run from the sanitizer build, LeakSanitizer reports at exit whatever the cycles leaked.
-//   soak_cycles FILE [CYCLES]      (SDL_AUDIODRIVER=disk with SDL_DISKAUDIODELAY=0 runs it fast)
+//   soak_cycles FILE [CYCLES]      (through null outputs at 200 times real time)
 #include "bench/ResidentMemory.h"
+#include "bench/soak/NullOutputs.h"
 #include "mci/Device.h"
 
 #include <cstdio>
@@ -14,7 +15,7 @@ int main(int argc, char** argv)
         return 2;
     }
     const int cycles = argc > 2 ? std::atoi(argv[2]) : 10000;
-    mci::Device device;
+    mci::Device device(bench::nullOutputs());
     double first = 0;
     for (int cycle = 1; cycle <= cycles; ++cycle) {
         device.open(argv[1]);

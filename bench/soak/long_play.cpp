@@ -1,7 +1,7 @@
 // Plays FILE to its end TIMES times over, sampling resident memory every second: memory must stay flat.
-//   soak_long_play FILE [TIMES]    (SDL_AUDIODRIVER=disk, SDL_DISKAUDIODELAY=0 and SDL_DISKAUDIOFILE=/dev/null
-//                                   play an hour in about 18 s)
+//   soak_long_play FILE [TIMES]    (through null outputs at 200 times real time: an hour in 18 s)
 #include "bench/ResidentMemory.h"
+#include "bench/soak/NullOutputs.h"
 #include "mci/Device.h"
 
 #include <algorithm>
@@ -21,7 +21,7 @@ int main(int argc, char** argv)
     std::mutex mutex;
     std::condition_variable finishedSignal;
     bool finished = false;
-    mci::Device device;
+    mci::Device device(bench::nullOutputs());
     device.setCompletionHandler([&] {
         std::lock_guard lock(mutex);
         finished = true;
