@@ -8,7 +8,7 @@ struct AudioFormat {
     int channels = 0;
 
     // What the device plays. A header can claim any rate and channel count, and the output's buffers are sized
-    // from them: SDL2 takes at most 8 channels (in 8 bits), and libpulse at most 8 × 48 kHz (PA_RATE_MAX).
+    // from them: at most 8 channels (7.1), and at most libpulse's 8 × 48 kHz (PA_RATE_MAX).
     static constexpr int mostChannels = 8;
     static constexpr int lowestRate = 1;
     static constexpr int highestRate = 384000;

@@ -24,8 +24,8 @@ Mpg123Decoder::Mpg123Decoder(int fd, std::string filePath, std::int64_t fileByte
 
     // No Frankenstein streams: the format found at open holds to the end, and an Info tag's frame count is final.
     mpg123_param2(h, MPG123_ADD_FLAGS, MPG123_QUIET | MPG123_GAPLESS | MPG123_NO_FRANKENSTEIN, 0.0);
-    // Float at the stream's own rate and channel count: SDL converts for the output, far better than
-    // libmpg123's own resampler.
+    // Float at the stream's own rate and channel count: the sound server converts for its sink, far better
+    // than libmpg123's own resampler.
     mpg123_format_none(h);
     const long* rates = nullptr;
     std::size_t rateCount = 0;
