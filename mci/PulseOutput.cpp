@@ -202,7 +202,8 @@ private:
             const auto samples = source_.render({static_cast<float*>(data), room / sizeof(float)});
             if (samples == 0) {
                 pa_stream_cancel_write(stream_);
-                drain();
+                if (rendered_ > 0)
+                    drain();
                 return;
             }
             const auto written = samples * sizeof(float);
@@ -372,6 +373,34 @@ void PulseBackend::connectLocked()
         throw OutputUnavailable(ErrorText::noAudioOutput(ErrorText::soundServerSilent(int(connectTimeout.count()))));
     if (pa_context_get_state(context_) != PA_CONTEXT_READY)
         throw OutputUnavailable(ErrorText::noSoundServer(pa_strerror(pa_context_errno(context_))));
+    readServerName();
+}
+
+void PulseBackend::readServerName()
+{
+    struct Answer {
+        pa_threaded_mainloop* loop;
+        std::string name;
+        bool done = false;
+    } answer{loop_};
+    pa_operation* operation = pa_context_get_server_info(
+        context_,
+        [](pa_context*, const pa_server_info* info, void* self) {
+            auto* answer = static_cast<Answer*>(self);
+            if (info && info->server_name)
+                answer->name = info->server_name;
+            answer->done = true;
+            pa_threaded_mainloop_signal(answer->loop, 0);
+        },
+        &answer);
+    if (!operation)
+        throw OutputUnavailable(ErrorText::noSoundServer(pa_strerror(pa_context_errno(context_))));
+    const bool answered = waitLocked([&] { return answer.done; }, connectTimeout);
+    pa_operation_cancel(operation);  // the answer may never come: it must not reach `answer` once it is gone
+    pa_operation_unref(operation);
+    if (!answered)
+        throw OutputUnavailable(ErrorText::noAudioOutput(ErrorText::soundServerSilent(int(connectTimeout.count()))));
+    servedByPipeWire_ = answer.name.find("PipeWire") != std::string::npos;
 }
 
 void PulseBackend::dropContextLocked()

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <memory>
+#include <string>
 
 struct pa_threaded_mainloop;
 struct pa_context;
@@ -26,6 +27,9 @@ public:
     // Connects anew first where the server went away since. Throws OutputUnavailable.
     std::unique_ptr<AudioOutput> open(AudioFormat format, const std::string& mediaName, OutputSource& source) override;
 
+    // The server is PipeWire's PulseAudio service ("PulseAudio (on PipeWire …)"), not PulseAudio itself.
+    bool servedByPipeWire() const { return servedByPipeWire_; }
+
     static constexpr std::chrono::seconds connectTimeout{5};
     static constexpr std::chrono::seconds streamTimeout{3};
 
@@ -36,12 +40,14 @@ private:
     // With the event loop locked.
     void connectLocked();
     void dropContextLocked();
+    void readServerName();
     // Waits, the loop's lock released meanwhile, until `done` or `timeout`; false at the timeout.
     template <typename Done>
     bool waitLocked(Done&& done, std::chrono::milliseconds timeout);
 
     pa_threaded_mainloop* const loop_;
     pa_context* context_ = nullptr;  // under the loop's lock
+    bool servedByPipeWire_ = false;
 };
 
 }  // namespace mci
