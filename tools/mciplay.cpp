@@ -1,10 +1,12 @@
 // Plays one audio file through the media device, without a window: for diagnosis and the benchmarks.
-//   mciplay [--for SECONDS] [--into FOLDER [--pace TIMES]] FILE
+//   mciplay [--for SECONDS] [--into FOLDER [--pace TIMES] | --pipewire] FILE
 // Prints how long the open took, then plays to the end (or for SECONDS) and exits 0; a device error exits 1.
-// --into plays into files in FOLDER instead of through the sound server, at TIMES real time (50).
+// --into plays into files in FOLDER instead of through the sound server, at TIMES real time (50); --pipewire plays
+// through the PipeWire daemon as its own client rather than through a PulseAudio server.
 #include "mci/Device.h"
 #include "mci/DeviceError.h"
 #include "mci/FileOutput.h"
+#include "mci/PipeWireOutput.h"
 
 #include <algorithm>
 #include <chrono>
@@ -19,10 +21,14 @@ int main(int argc, char** argv)
     double seconds = -1;
     std::string folder;
     mci::FileBackend::Pace pace;
+    bool pipeWire = false;
     int arg = 1;
     for (; arg + 1 < argc; arg += 2) {
         const std::string option = argv[arg];
-        if (option == "--for")
+        if (option == "--pipewire") {
+            pipeWire = true;
+            --arg;
+        } else if (option == "--for")
             seconds = std::atof(argv[arg + 1]);
         else if (option == "--into")
             folder = argv[arg + 1];
@@ -32,9 +38,11 @@ int main(int argc, char** argv)
             break;
     }
     if (arg != argc - 1) {
-        std::fprintf(stderr, "usage: %s [--for SECONDS] [--into FOLDER [--pace TIMES]] FILE\n", argv[0]);
+        std::fprintf(stderr, "usage: %s [--for SECONDS] [--into FOLDER [--pace TIMES] | --pipewire] FILE\n", argv[0]);
         return 2;
     }
+    if (pipeWire)
+        mci::Device::useOutputs([] { return mci::PipeWireBackend::connect(); });
     if (!folder.empty()) {
         auto files = std::make_shared<mci::FileBackend>(folder, pace);
         mci::Device::useOutputs([files] { return files; });

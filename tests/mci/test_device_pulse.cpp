@@ -1,14 +1,19 @@
 // The media device through a real PulseAudio server (scripts/test starts one with a null sink), or PipeWire's
-// PulseAudio service: what it plays is recorded from the sink's monitor (TEMBROLO_SINK_MONITOR names another
-// than the PulseAudio server's) and searched for the file's tone.
+// PulseAudio service, or PipeWire itself (TEMBROLO_TEST_OUTPUTS=pipewire): what it plays is recorded from the
+// sink's monitor (TEMBROLO_SINK_MONITOR names another than the PulseAudio server's) and searched for the file's
+// tone.
 #include "mci/Device.h"
 #include "mci/DeviceError.h"
 #include "mci/ErrorText.h"
+#include "mci/PipeWireOutput.h"
 #include "tests/support/DeviceCalls.h"
 #include "tests/support/ToneDetector.h"
 
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QSemaphore>
 #include <QTemporaryDir>
@@ -220,6 +225,11 @@ void DevicePulseTest::initTestCase()
 {
     if (qEnvironmentVariableIsEmpty("PULSE_SERVER"))
         QFAIL("PULSE_SERVER is not set: run the suite through scripts/test, which starts the sound server");
+    if (qgetenv("TEMBROLO_TEST_OUTPUTS") == "pipewire") {
+        if (qEnvironmentVariableIsEmpty("PIPEWIRE_REMOTE"))
+            QFAIL("PIPEWIRE_REMOTE is not set: run the PipeWire cases through tests/pipewire/native.sh");
+        mci::Device::useOutputs([] { return mci::PipeWireBackend::connect(); });
+    }
 }
 
 void DevicePulseTest::wholeToneIsHeardToItsEnd()
@@ -429,6 +439,26 @@ void DevicePulseTest::theMixerShowsTheStreamByTheProgramAndTheFile()
     for (const char* property : {"application.name = \"Tembrolo\"", "application.icon_name = \"tembrolo\"",
                                  "media.name = \"tone440.wav\"", "media.role = \"music\""})
         QVERIFY2(listed.contains(QLatin1String(property)), qPrintable(property + QStringLiteral(" not in:\n") + listed));
+    if (qgetenv("TEMBROLO_TEST_OUTPUTS") != "pipewire")
+        return;
+    // PipeWire's own view of the stream, in its own keys and spelling (the PulseAudio service translates them).
+    QProcess dump;
+    dump.start("pw-dump", {"-N"});
+    QVERIFY(dump.waitForFinished());
+    QJsonObject stream;
+    for (const auto object : QJsonDocument::fromJson(dump.readAllStandardOutput()).array()) {
+        const auto props = object[QLatin1String("info")][QLatin1String("props")].toObject();
+        if (props[QLatin1String("media.name")] == QLatin1String("tone440.wav"))
+            stream = props;
+    }
+    QVERIFY2(!stream.isEmpty(), "no PipeWire node has media.name tone440.wav");
+    const std::pair<const char*, const char*> expected[] = {{"application.name", "Tembrolo"},
+                                                            {"application.icon-name", "tembrolo"},
+                                                            {"media.role", "Music"},
+                                                            {"media.category", "Playback"},
+                                                            {"media.class", "Stream/Output/Audio"}};
+    for (const auto& [key, value] : expected)
+        QCOMPARE(stream[QLatin1String(key)].toString(), QString::fromLatin1(value));
 }
 
 QTEST_GUILESS_MAIN(DevicePulseTest)
