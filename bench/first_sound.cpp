@@ -1,9 +1,12 @@
 // Time from Device::play() to the first sound at the sound server's sink, and from Device::pause() to silence
 // there, over repeated runs. The sink's monitor is captured in this same process, each captured block stamped on
 // arrival, so the calls and the sound are measured on one clock (the capture block adds up to ~3 ms).
-//   first_sound FILE [RUNS]
+//   first_sound [--pipewire] FILE [RUNS]
+// --pipewire plays through the PipeWire daemon as its own client (PIPEWIRE_REMOTE names it); the capture stays on
+// libpulse, through the daemon's PulseAudio service (PULSE_SOURCE names the sink's monitor there).
 #include "BenchStats.h"
 #include "mci/Device.h"
+#include "mci/PipeWireOutput.h"
 
 #include <pulse/error.h>
 #include <pulse/simple.h>
@@ -14,6 +17,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -82,8 +86,14 @@ double millisecondsBetween(Clock::time_point from, Clock::rep to)
 
 int main(int argc, char** argv)
 {
+    const bool pipeWire = argc > 1 && std::string_view(argv[1]) == "--pipewire";
+    if (pipeWire) {
+        mci::Device::useOutputs([] { return mci::PipeWireBackend::connect(); });
+        --argc;
+        ++argv;
+    }
     if (argc < 2) {
-        std::fprintf(stderr, "usage: %s FILE [RUNS]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s [--pipewire] FILE [RUNS]\n", argv[0]);
         return 2;
     }
     const int runs = argc > 2 ? std::atoi(argv[2]) : 15;
