@@ -3,14 +3,12 @@
 #include "DeviceError.h"
 #include "ErrorText.h"
 #include "Exhaustion.h"
-#include "PulseOutput.h"
+#include "SoundServer.h"
 #include "PlaybackSession.h"
 
 namespace mci {
 
 namespace {
-
-std::shared_ptr<OutputBackend> connectToSoundServer() { return PulseBackend::connect(); }
 
 OutputBackendFactory& defaultOutputs()
 {

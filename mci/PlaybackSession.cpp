@@ -380,6 +380,8 @@ void PlaybackSession::dropOutsideLock(std::unique_lock<std::mutex>& lock, std::u
 {
     if (!output)
         return;
+    // What position() reads from the moment output_ is gone, while the output closes.
+    stream_->playedFrames.store(output->heardPosition());
     lock.unlock();
     output.reset();
     lock.lock();

@@ -3,6 +3,8 @@
 # letters in its path is opened through the menu and the dialog and is heard at the sink, the menu's Stop
 # silences it, and the close box ends the program with exit code 0 while it plays, and the sound with it. It
 # writes no file: its home stays empty.
+# With E2E_SERVER=pipewire it plays on the PipeWire lane as on a PipeWire desktop, which offers both PipeWire's
+# socket and its PulseAudio service, and is recorded there.
 #   test_playback.sh TEMBROLO TONEDETECT
 source "$(dirname "$0")/lib.sh"
 program=${1:?usage: test_playback.sh TEMBROLO TONEDETECT}
@@ -18,7 +20,13 @@ tone="$E2E_DIR/Музыка/тон 440.mp3"
 e2e_make_tone_mp3 440 30 "$tone"
 
 recording="$E2E_DIR/sink.raw"
-e2e_start_recording "$recording"
+if [[ ${E2E_SERVER:-} == pipewire ]]; then
+    e2e_use_pipewire
+    export PULSE_SERVER=$TEMBROLO_PIPEWIRE_PULSE_SERVER
+    e2e_start_pipewire_recording "$recording"
+else
+    e2e_start_recording "$recording"
+fi
 home="$E2E_DIR/home"
 mkdir "$home"
 # libpulse makes the sound client's key where the user has none (a desktop session always has one): it is kept

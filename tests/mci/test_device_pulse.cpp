@@ -1,11 +1,10 @@
 // The media device through a real PulseAudio server (scripts/test starts one with a null sink), or PipeWire's
-// PulseAudio service, or PipeWire itself (TEMBROLO_TEST_OUTPUTS=pipewire): what it plays is recorded from the
+// PulseAudio service, or PipeWire itself (TEMBROLO_EXPECTED_OUTPUT=pipewire): what it plays is recorded from the
 // sink's monitor (TEMBROLO_SINK_MONITOR names another than the PulseAudio server's) and searched for the file's
 // tone.
 #include "mci/Device.h"
 #include "mci/DeviceError.h"
 #include "mci/ErrorText.h"
-#include "mci/PipeWireOutput.h"
 #include "tests/support/DeviceCalls.h"
 #include "tests/support/ToneDetector.h"
 
@@ -204,6 +203,9 @@ std::vector<std::pair<int, int>> exactRuns(const std::vector<std::int16_t>& samp
     return runs;
 }
 
+// The server is PipeWire, which the device must play through natively (tests/pipewire/native.sh).
+bool expectsNativePipeWire() { return qgetenv("TEMBROLO_EXPECTED_OUTPUT") == "pipewire"; }
+
 }  // namespace
 
 class DevicePulseTest : public QObject {
@@ -225,11 +227,8 @@ void DevicePulseTest::initTestCase()
 {
     if (qEnvironmentVariableIsEmpty("PULSE_SERVER"))
         QFAIL("PULSE_SERVER is not set: run the suite through scripts/test, which starts the sound server");
-    if (qgetenv("TEMBROLO_TEST_OUTPUTS") == "pipewire") {
-        if (qEnvironmentVariableIsEmpty("PIPEWIRE_REMOTE"))
-            QFAIL("PIPEWIRE_REMOTE is not set: run the PipeWire cases through tests/pipewire/native.sh");
-        mci::Device::useOutputs([] { return mci::PipeWireBackend::connect(); });
-    }
+    if (expectsNativePipeWire() && qEnvironmentVariableIsEmpty("PIPEWIRE_REMOTE"))
+        QFAIL("PIPEWIRE_REMOTE is not set: run the PipeWire cases through tests/pipewire/native.sh");
 }
 
 void DevicePulseTest::wholeToneIsHeardToItsEnd()
@@ -439,9 +438,10 @@ void DevicePulseTest::theMixerShowsTheStreamByTheProgramAndTheFile()
     for (const char* property : {"application.name = \"Tembrolo\"", "application.icon_name = \"tembrolo\"",
                                  "media.name = \"tone440.wav\"", "media.role = \"music\""})
         QVERIFY2(listed.contains(QLatin1String(property)), qPrintable(property + QStringLiteral(" not in:\n") + listed));
-    if (qgetenv("TEMBROLO_TEST_OUTPUTS") != "pipewire")
+    if (!expectsNativePipeWire())
         return;
-    // PipeWire's own view of the stream, in its own keys and spelling (the PulseAudio service translates them).
+    // PipeWire's own view of the stream, in its own keys and spelling (the PulseAudio service translates them):
+    // the device chose PipeWire's own output, not its PulseAudio service, which marks its streams' client.api.
     QProcess dump;
     dump.start("pw-dump", {"-N"});
     QVERIFY(dump.waitForFinished());
@@ -459,6 +459,7 @@ void DevicePulseTest::theMixerShowsTheStreamByTheProgramAndTheFile()
                                                             {"media.class", "Stream/Output/Audio"}};
     for (const auto& [key, value] : expected)
         QCOMPARE(stream[QLatin1String(key)].toString(), QString::fromLatin1(value));
+    QCOMPARE_NE(stream[QLatin1String("client.api")].toString(), QStringLiteral("pipewire-pulse"));
 }
 
 QTEST_GUILESS_MAIN(DevicePulseTest)

@@ -1,0 +1,15 @@
+#pragma once
+
+#include "AudioOutput.h"
+
+#include <memory>
+
+namespace mci {
+
+// The desktop's sound server, as outputs to play through: PipeWire's own where the PulseAudio server that
+// answers is PipeWire's service (it costs the daemon half as much), PulseAudio otherwise. A PipeWire daemon
+// that runs beside PulseAudio (for screen sharing, say) is never played through. Throws OutputUnavailable; waits,
+// bounded, on the servers: the feeder thread's call.
+std::shared_ptr<OutputBackend> connectToSoundServer();
+
+}  // namespace mci
