@@ -4,8 +4,8 @@
 #   mpg123 -q FILE
 #   mpv FILE                           (no video, no window for an audio file)
 #   ffplay -nodisp -autoexit FILE      (no window: without -nodisp it draws a waveform)
-#   audacious FILE                     (its default GTK interface, on a private D-Bus session bus)
-# Needs $probes, $work, $TEMBROLO and $AUDACIOUS_BUS (the bus's address).
+#   audacious FILE                     (its default GTK interface)
+# all on the private D-Bus session bus that bench/compare exports. Needs $probes, $work and $TEMBROLO.
 #
 # player_start NAME FILE [controllable] starts one and waits for its first sound. It sets
 #   PLAYER_PID      the process
@@ -78,7 +78,7 @@ player_start() {
         PLAYER_PID=$STAMPED_PID
         ;;
     audacious)
-        DBUS_SESSION_BUS_ADDRESS=$AUDACIOUS_BUS start_stamped "$stamp" "$log" audacious "$file"
+        start_stamped "$stamp" "$log" audacious "$file"
         PLAYER_PID=$STAMPED_PID
         ;;
     esac
@@ -152,7 +152,7 @@ player_pause() {
     tembrolo) xdotool mousemove --window "$(tembrolo_main_window)" "${TEMBROLO_PAUSE[@]}" click 1 ;;
     mpg123) echo PAUSE >"$work/mpg123.fifo" ;;
     mpv) "$probes/unix_send" "$work/mpv.socket" '{"command":["set_property","pause",true]}' >/dev/null ;;
-    audacious) DBUS_SESSION_BUS_ADDRESS=$AUDACIOUS_BUS audtool playback-pause ;;
+    audacious) audtool playback-pause ;;
     esac
     wait_sink_quiet 5 || fail "$1 still sounds 5 s after it was paused"
 }
@@ -161,7 +161,7 @@ player_stop() {
     case $1 in
     tembrolo) tembrolo_menu "$(tembrolo_main_window)" 2 ;;
     mpg123) echo STOP >"$work/mpg123.fifo" ;;
-    audacious) DBUS_SESSION_BUS_ADDRESS=$AUDACIOUS_BUS audtool playback-stop ;;
+    audacious) audtool playback-stop ;;
     esac
 }
 
