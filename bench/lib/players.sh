@@ -146,13 +146,22 @@ tembrolo_main_window() {
 player_can_pause() { [[ $1 != ffplay ]]; }
 player_can_stop() { [[ $1 == tembrolo || $1 == mpg123 || $1 == audacious ]]; }
 
-# Pauses a player started "controllable"; the sink falls silent.
+# Pauses a player started "controllable" and waits for the sink to fall silent; sets PLAYER_PAUSED, the stamp of
+# the command as it left: the click's press, the write into the FIFO or socket, or audtool's exec (its own start
+# and bus connection are in Audacious's figure: a D-Bus call needs a client).
 player_pause() {
     case $1 in
-    tembrolo) xdotool mousemove --window "$(tembrolo_main_window)" "${TEMBROLO_PAUSE[@]}" click 1 ;;
-    mpg123) echo PAUSE >"$work/mpg123.fifo" ;;
-    mpv) "$probes/unix_send" "$work/mpv.socket" '{"command":["set_property","pause",true]}' >/dev/null ;;
-    audacious) audtool playback-pause ;;
+    tembrolo)
+        xdotool mousemove --window "$(tembrolo_main_window)" "${TEMBROLO_PAUSE[@]}"
+        PLAYER_PAUSED=$("$probes/click")
+        ;;
+    mpg123) PLAYER_PAUSED=$("$probes/fifo_send" "$work/mpg123.fifo" PAUSE) ;;
+    mpv) PLAYER_PAUSED=$("$probes/unix_send" "$work/mpv.socket" '{"command":["set_property","pause",true]}' |
+        head -n 1) ;;
+    audacious)
+        "$probes/exec_stamped" "$work/pause.stamp" audtool playback-pause
+        PLAYER_PAUSED=$(<"$work/pause.stamp")
+        ;;
     esac
     wait_sink_quiet 5 || fail "$1 still sounds 5 s after it was paused"
 }

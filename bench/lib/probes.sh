@@ -67,6 +67,11 @@ wait_sound_after() {
     return 1
 }
 
+# The last sound before the sink last fell silent, when that sound came after `since`: last_sound_after SINCE
+last_sound_after() {
+    awk -v since="$1" '$1 == "quiet" { last = $3 } END { if (last > since) print last }' "$ONSETS_LOG"
+}
+
 # Whether the sink is silent now: its last event is "quiet", or there was never a sound.
 sink_quiet() {
     local last

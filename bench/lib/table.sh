@@ -61,6 +61,7 @@ print_table() {
     row "CPU while playing, own (s per minute)" cpu.play cpu.play
     row "CPU while playing, sound server (s per minute)" server.play server.play
     row "wake-ups while playing (per s)" wake.play wake.play
+    row "pause → last sound at the sink (ms)" pause_silence pause_silence
     row "CPU while paused (s per minute)" cpu.pause cpu.pause
     row "wake-ups while paused (per s)" wake.pause wake.pause
     row "wake-ups while stopped (per s)" wake.stop wake.stop

@@ -1,7 +1,7 @@
 // Watches the sink through its monitor and prints, a line each, the monotonic time at which sound starts after
-// silence and at which the silence after it has lasted QUIET-MS:
+// silence and at which the silence after it has lasted QUIET-MS, with the time of the last sound before it:
 //   sound NS
-//   quiet NS
+//   quiet NS LAST-SOUND-NS
 // "ready" comes once the stream has run for 2.5 s: a fresh null sink renders 2-second blocks until a low-latency
 // stream attaches. SIGUSR1 closes the capture ("detached"), SIGUSR2 opens it again ("attached"): while it is
 // attached the sink renders in blocks of a few ms, which costs the sound server and the players what they would
@@ -52,6 +52,13 @@ void stamp(const char* what, long long at)
     say(line);
 }
 
+void stampQuiet(long long at, long long lastSound)
+{
+    char line[64];
+    std::snprintf(line, sizeof line, "quiet %lld %lld", at, lastSound);
+    say(line);
+}
+
 pa_simple* openCapture()
 {
     const pa_sample_spec spec{PA_SAMPLE_FLOAT32NE, captureRate, captureChannels};
@@ -90,7 +97,7 @@ void captureBlock(pa_simple* capture)
             sounding = true;
             lastLoudAt = at;
         } else if (sounding && at - lastLoudAt >= quietNs) {
-            stamp("quiet", at);
+            stampQuiet(at, lastLoudAt);
             sounding = false;
         }
     }

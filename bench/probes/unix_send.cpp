@@ -1,5 +1,8 @@
-// Sends one line to a Unix stream socket and prints the first line of the answer: a client for mpv's IPC.
+// Sends one line to a Unix stream socket and prints the monotonic time of the send, then the first line of the
+// answer: a client for mpv's IPC.
 //   unix_send SOCKET LINE
+#include "MonotonicClock.h"
+
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -28,6 +31,7 @@ int main(int argc, char** argv)
         return 1;
     }
     const std::string line = std::string(argv[2]) + "\n";
+    const long long sentAt = probes::monotonicNs();
     if (write(fd, line.data(), line.size()) != static_cast<ssize_t>(line.size())) {
         std::fprintf(stderr, "unix_send: cannot write to %s: %s\n", argv[1], std::strerror(errno));
         return 1;
@@ -37,6 +41,6 @@ int main(int argc, char** argv)
     while (read(fd, &c, 1) == 1 && c != '\n')
         answer += c;
     close(fd);
-    std::printf("%s\n", answer.c_str());
+    std::printf("%lld\n%s\n", sentAt, answer.c_str());
     return 0;
 }
