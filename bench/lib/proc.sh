@@ -25,6 +25,13 @@ peak_rss_mb() {
     awk '/^VmHWM:/ { printf "%.1f\n", $2 / 1024 }' /proc/"$1"/status
 }
 
+# "PSS USS" in MB, to 0.1 MB, from smaps_rollup: PSS shares each shared page among the processes that map it, USS
+# counts only the pages no other process maps (private clean + private dirty), what ending the process frees.
+pss_uss_mb() {
+    awk '/^Pss:/ { pss = $2 } /^Private_(Clean|Dirty):/ { uss += $2 }
+         END { printf "%.1f %.1f\n", pss / 1024, uss / 1024 }' /proc/"$1"/smaps_rollup
+}
+
 # Measures `pid` and the sound server over `seconds` and prints "CPU-S/MIN SERVER-S/MIN WAKEUPS/S":
 # phase_cost PID SECONDS
 phase_cost() {

@@ -66,6 +66,8 @@ print_table() {
     row "wake-ups while paused (per s)" wake.pause wake.pause
     row "wake-ups while stopped (per s)" wake.stop wake.stop
     row "peak RSS while playing (MB)" rss.play rss.play
+    row "PSS while playing (MB)" pss.play pss.play
+    row "USS while playing: private clean + dirty (MB)" uss.play uss.play
     for file in "${growth_files[@]}"; do
         row "$(growth_label "$file"): confirm → sound (Tembrolo); exec → sound (peers) (ms)" \
             "confirm_sound.$file" "exec_sound.$file"
