@@ -11,6 +11,8 @@
 #   PLAYER_PID      the process
 #   PLAYER_EXEC     stamp of the exec
 #   PLAYER_PAINTED  stamp of its main window's first paint (empty without a window)
+#   PLAYER_MENU     stamp of the Return that chose Операции → Открыть (Tembrolo only)
+#   PLAYER_DIALOG   stamp of the file dialog's first paint (Tembrolo only)
 #   PLAYER_CONFIRM  stamp of the Return that confirmed the file dialog (Tembrolo only)
 #   PLAYER_SOUND    stamp of the first sound at the sink
 # "controllable" starts mpg123 and mpv so that they can be paused (mpg123's remote mode, mpv's IPC socket).
@@ -44,7 +46,7 @@ TEMBROLO_PAUSE=(82 79)
 
 player_start() {
     local name=$1 file=$2 controllable=${3:-}
-    PLAYER_PAINTED= PLAYER_CONFIRM=
+    PLAYER_PAINTED= PLAYER_MENU= PLAYER_DIALOG= PLAYER_CONFIRM=
     local stamp="$work/exec.stamp" log="$work/$name.log"
     case $name in
     tembrolo)
@@ -100,16 +102,18 @@ wait_for_fifo() {
     done
 }
 
-# Операции → Открыть, the path typed into the dialog, Return: sets PLAYER_PAINTED and PLAYER_CONFIRM.
+# Операции → Открыть, the path typed into the dialog, Return: sets PLAYER_PAINTED, PLAYER_MENU, PLAYER_DIALOG
+# and PLAYER_CONFIRM.
 tembrolo_open() {
     local file=$1 painted main dialog try
     painted=$(wait_painted_window 10 "$PLAYER_PID") || fail "Tembrolo painted no window within 10 s"
     PLAYER_PAINTED=${painted% *}
     main=$((${painted#* }))
     xdotool windowactivate --sync "$main" >/dev/null 2>&1 || xdotool windowfocus --sync "$main"
-    tembrolo_menu "$main" 1
+    PLAYER_MENU=$(tembrolo_menu "$main" 1)
     painted=$(wait_painted_window 10 "$PLAYER_PID" "$(printf '0x%x' "$main")") ||
         fail "Tembrolo's file dialog did not appear within 10 s"
+    PLAYER_DIALOG=${painted% *}
     dialog=$((${painted#* }))
     for ((try = 0; try < 250; try++)); do
         [[ $(xdotool getactivewindow 2>/dev/null) == "$dialog" ]] && break
@@ -128,12 +132,15 @@ tembrolo_open() {
     fail "Tembrolo's file dialog stays open after Return"
 }
 
-# An item of the Операции menu by its place: 1 Открыть, 2 Остановить, 3 Выход.
+# An item of the Операции menu by its place: 1 Открыть, 2 Остановить, 3 Выход. Prints the stamp of the Return
+# that chose it, which press_return sends 60 ms after the last Down, as xdotool's --delay did.
 tembrolo_menu() {
     local main=$1 place=$2 keys=()
     xdotool mousemove --window "$main" "${TEMBROLO_MENU[@]}" click 1
     for (( ; place > 0; place--)); do keys+=(Down); done
-    xdotool key --delay 60 "${keys[@]}" Return
+    xdotool key --delay 60 "${keys[@]}"
+    sleep 0.06
+    "$probes/press_return"
 }
 
 tembrolo_main_window() {
@@ -168,7 +175,7 @@ player_pause() {
 
 player_stop() {
     case $1 in
-    tembrolo) tembrolo_menu "$(tembrolo_main_window)" 2 ;;
+    tembrolo) tembrolo_menu "$(tembrolo_main_window)" 2 >/dev/null ;;
     mpg123) echo STOP >"$work/mpg123.fifo" ;;
     audacious) audtool playback-stop ;;
     esac

@@ -54,7 +54,8 @@ print_table() {
     echo
     row "exec → main window painted (ms)" startup startup
     row "exec → window painted, a bare Qt Widgets window with one label: Qt's floor (ms)" startup.bare_qt -
-    row "exec → window painted + confirm → sound (Tembrolo); exec → sound, file on the command line (peers) (ms)" \
+    row "Операции → Открыть chosen (Return) → file dialog painted (ms)" menu_dialog -
+    row "exec → window painted + menu → dialog painted + confirm → sound (Tembrolo); exec → sound, file on the command line (peers) (ms)" \
         startup_sound exec_sound
     row "confirm in the dialog → sound (Tembrolo); exec → sound (peers) (ms)" confirm_sound exec_sound
     row "exec → sound through menu and dialog, xdotool typing the path (ms)" dialog_sound -
