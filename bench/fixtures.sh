@@ -12,6 +12,7 @@ make_fixture music-5min.mp3 bash -c "sox -n -r 44100 -c 2 -t wav - synth 300 plu
 make_fixture music-60min.mp3 bash -c "sox -n -r 44100 -c 2 -t wav - synth 3600 pluck 220 pluck 330 tremolo 3 40 \
     | lame --quiet -V 2 - '$fixtures/music-60min.mp3'"
 make_fixture tone-2min.wav sox -n -r 44100 -c 2 -b 16 "$fixtures/tone-2min.wav" synth 120 sine 440 vol 0.5
+make_fixture tone-2min.mp3 lame --quiet -V 2 "$fixtures/tone-2min.wav" "$fixtures/tone-2min.mp3"
 make_fixture tone-1s.wav sox -n -r 44100 -c 2 -b 16 "$fixtures/tone-1s.wav" synth 1 sine 440 vol 0.5
 make_fixture tone-1s.mp3 lame --quiet -b 128 "$fixtures/tone-1s.wav" "$fixtures/tone-1s.mp3"
 make_fixture wav-10MB.wav sox -n -r 44100 -c 2 -b 16 "$fixtures/wav-10MB.wav" synth 59.4 sine 440 vol 0.5

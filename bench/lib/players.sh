@@ -5,6 +5,7 @@
 #   mpv FILE                           (no video, no window for an audio file)
 #   ffplay -nodisp -autoexit FILE      (no window: without -nodisp it draws a waveform)
 #   audacious FILE                     (its default GTK interface)
+#   mpv --ao=pipewire FILE             ("mpv-pipewire": its own PipeWire output, on the PipeWire lane only)
 # all on the private D-Bus session bus that bench/compare exports. Needs $probes, $work and $TEMBROLO.
 #
 # player_start NAME FILE [controllable] starts one and waits for its first sound. It sets
@@ -23,6 +24,7 @@ player_label() {
     case $1 in
     tembrolo) echo Tembrolo ;;
     audacious) echo Audacious ;;
+    mpv-pipewire) echo "mpv (pipewire)" ;;
     *) echo "$1" ;;
     esac
 }
@@ -67,11 +69,14 @@ player_start() {
             PLAYER_PID=$STAMPED_PID
         fi
         ;;
-    mpv)
-        if [[ -n $controllable ]]; then
-            start_stamped "$stamp" "$log" mpv --input-ipc-server="$work/mpv.socket" "$file"
+    mpv | mpv-pipewire)
+        local options=()
+        [[ -n $controllable ]] && options+=(--input-ipc-server="$work/mpv.socket")
+        if [[ $name == mpv-pipewire ]]; then
+            PIPEWIRE_REMOTE=$TEMBROLO_PIPEWIRE_REMOTE start_stamped "$stamp" "$log" mpv --ao=pipewire \
+                "${options[@]}" "$file"
         else
-            start_stamped "$stamp" "$log" mpv "$file"
+            start_stamped "$stamp" "$log" mpv "${options[@]}" "$file"
         fi
         PLAYER_PID=$STAMPED_PID
         ;;
@@ -163,7 +168,7 @@ player_pause() {
         PLAYER_PAUSED=$("$probes/click")
         ;;
     mpg123) PLAYER_PAUSED=$("$probes/fifo_send" "$work/mpg123.fifo" PAUSE) ;;
-    mpv) PLAYER_PAUSED=$("$probes/unix_send" "$work/mpv.socket" '{"command":["set_property","pause",true]}' |
+    mpv | mpv-pipewire) PLAYER_PAUSED=$("$probes/unix_send" "$work/mpv.socket" '{"command":["set_property","pause",true]}' |
         head -n 1) ;;
     audacious)
         "$probes/exec_stamped" "$work/pause.stamp" audtool playback-pause

@@ -1,23 +1,37 @@
-# The probes of bench/compare (bench/probes/), sourced by it: the sink's sound onsets and the first paint of
-# each new window, each logged by a probe that runs through the whole comparison, and the stamps of exec and
-# of the confirming key. Every stamp is nanoseconds on CLOCK_MONOTONIC.
+# The probes of bench/compare (bench/probes/), sourced by it: the sink's sound onsets, logged by a capture that
+# runs through each server's lane, and the first paint of each new window, logged by a probe that runs through the
+# whole comparison; and the stamps of exec and of the confirming key. Every stamp is nanoseconds on CLOCK_MONOTONIC.
 # Needs $probes (the folder of the built probes) and $work (a private folder).
 
 ONSETS_LOG=
 ONSETS_PID=
 WINDOWS_LOG=
 
-# Starts sound_onsets and window_painted, waiting until each is ready; their PIDs join SERVICE_PIDS.
-start_probes() {
-    ONSETS_LOG="$work/onsets.log"
+# Starts window_painted, waiting until it is ready; its PID joins SERVICE_PIDS.
+start_window_probe() {
     WINDOWS_LOG="$work/windows.log"
-    "$probes/sound_onsets" >"$ONSETS_LOG" 2>"$work/onsets.err" &
-    ONSETS_PID=$!
-    SERVICE_PIDS+=("$ONSETS_PID")
     "$probes/window_painted" >"$WINDOWS_LOG" 2>"$work/windows.err" &
     SERVICE_PIDS+=($!)
-    wait_for_line "$ONSETS_LOG" '^ready$' 10 || fail "sound_onsets is not ready: $(cat "$work/onsets.err")"
     wait_for_line "$WINDOWS_LOG" '^ready$' 10 || fail "window_painted is not ready: $(cat "$work/windows.err")"
+}
+
+# Starts sound_onsets on the default source into LOG, waiting until it is ready; its PID joins SERVICE_PIDS until
+# stop_capture ends it. start_capture LOG
+start_capture() {
+    ONSETS_LOG=$1
+    "$probes/sound_onsets" >"$ONSETS_LOG" 2>"$ONSETS_LOG.err" &
+    ONSETS_PID=$!
+    SERVICE_PIDS+=("$ONSETS_PID")
+    wait_for_line "$ONSETS_LOG" '^ready$' 10 || fail "sound_onsets is not ready: $(cat "$ONSETS_LOG.err")"
+}
+
+stop_capture() {
+    local kept=() pid
+    kill "$ONSETS_PID"
+    wait "$ONSETS_PID" 2>/dev/null || true
+    for pid in "${SERVICE_PIDS[@]}"; do [[ $pid == "$ONSETS_PID" ]] || kept+=("$pid"); done
+    SERVICE_PIDS=("${kept[@]}")
+    ONSETS_PID=
 }
 
 fail() {
@@ -46,7 +60,7 @@ signal_capture() {  # SIGNAL ANSWER
     kill -"$1" "$ONSETS_PID"
     local tries=250
     until (($(grep -c "^$2\$" "$ONSETS_LOG" || true) > before)); do
-        ((tries-- > 0)) || fail "sound_onsets did not answer SIG$1 with \"$2\": $(cat "$work/onsets.err")"
+        ((tries-- > 0)) || fail "sound_onsets did not answer SIG$1 with \"$2\": $(cat "$ONSETS_LOG.err")"
         sleep 0.02
     done
 }

@@ -32,17 +32,17 @@ pss_uss_mb() {
          END { printf "%.1f %.1f\n", pss / 1024, uss / 1024 }' /proc/"$1"/smaps_rollup
 }
 
-# Measures `pid` and the sound server over `seconds` and prints "CPU-S/MIN SERVER-S/MIN WAKEUPS/S":
+# Measures `pid` and the sound server ($SERVER_PID) over `seconds` and prints "CPU-S/MIN SERVER-S/MIN WAKEUPS/S":
 # phase_cost PID SECONDS
 phase_cost() {
     local pid=$1 seconds=$2 start end cpu switches server _
     thread_counts "$pid" >"$work/player.before"
-    thread_counts "$PULSE_PID" >"$work/server.before"
+    thread_counts "$SERVER_PID" >"$work/server.before"
     start=$(date +%s%N)
     sleep "$seconds"
     end=$(date +%s%N)
     thread_counts "$pid" >"$work/player.after"
-    thread_counts "$PULSE_PID" >"$work/server.after"
+    thread_counts "$SERVER_PID" >"$work/server.after"
     read -r cpu switches <<<"$(thread_growth "$work/player.before" "$work/player.after")"
     read -r server _ <<<"$(thread_growth "$work/server.before" "$work/server.after")"
     awk -v cpu="$cpu" -v server="$server" -v switches="$switches" -v ns="$((end - start))" \

@@ -1,14 +1,15 @@
-# The comparison's figures and their table (sourced by bench/compare).
-# Figures are lines "KEY PLAYER VALUE" in $results; the table shows, for each row, the median and the range of
-# each player's figures and each peer's median as a multiple of Tembrolo's.
+# The comparison's figures and their tables (sourced by bench/compare).
+# Figures are lines "SERVER KEY PLAYER VALUE" in $results; a server's table shows, for each row, the median and
+# the range of each of its players' figures and each peer's median as a multiple of Tembrolo's.
 
-record() {  # KEY PLAYER VALUE
-    echo "$1 $2 $3" >>"$results"
+record() {  # KEY PLAYER VALUE, on the lane's $SERVER
+    echo "$SERVER $1 $2 $3" >>"$results"
 }
 
-# "median min max n" of one player's figures for a key, or nothing: stats KEY PLAYER
+# "median min max n" of one player's figures for a key on the table's server, or nothing: stats KEY PLAYER
 stats() {
-    awk -v key="$1" -v player="$2" '$1 == key && $2 == player { print $3 }' "$results" | sort -g |
+    awk -v server="$table_server" -v key="$1" -v player="$2" \
+        '$1 == server && $2 == key && $3 == player { print $4 }' "$results" | sort -g |
         awk '{ v[NR] = $1 } END {
             if (NR == 0) exit
             median = NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2
@@ -45,8 +46,13 @@ row() {
     echo
 }
 
+# The table of one server's lane, for the players given: print_table SERVER PLAYER...
 print_table() {
-    local player file
+    local table_server=$1 player file
+    shift
+    local players=("$@")
+    echo "#### $table_server (the server answers as \"${SERVER_NAMES[$table_server]:-?}\")"
+    echo
     printf '| measure |'
     for player in "${players[@]}"; do printf ' %s |' "$(player_label "$player")"; done
     printf '\n|---|'
