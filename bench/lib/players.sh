@@ -168,8 +168,10 @@ player_pause() {
         PLAYER_PAUSED=$("$probes/click")
         ;;
     mpg123) PLAYER_PAUSED=$("$probes/fifo_send" "$work/mpg123.fifo" PAUSE) ;;
-    mpv | mpv-pipewire) PLAYER_PAUSED=$("$probes/unix_send" "$work/mpv.socket" '{"command":["set_property","pause",true]}' |
-        head -n 1) ;;
+    mpv | mpv-pipewire)
+        PLAYER_PAUSED=$("$probes/unix_send" "$work/mpv.socket" '{"command":["set_property","pause",true]}' |
+            head -n 1)
+        ;;
     audacious)
         "$probes/exec_stamped" "$work/pause.stamp" audtool playback-pause
         PLAYER_PAUSED=$(<"$work/pause.stamp")
