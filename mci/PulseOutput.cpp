@@ -382,7 +382,7 @@ void PulseBackend::readServerName()
         pa_threaded_mainloop* loop;
         std::string name;
         bool done = false;
-    } answer{loop_};
+    } answer{loop_, {}};
     pa_operation* operation = pa_context_get_server_info(
         context_,
         [](pa_context*, const pa_server_info* info, void* self) {

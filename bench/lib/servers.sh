@@ -1,8 +1,9 @@
 # The sound servers bench/compare runs its lanes on, each with a null sink (sourced by it, after probes.sh):
 #   pulseaudio  PulseAudio itself
-#   pipewire    PipeWire's PulseAudio service: the protocol-pulse module inside the pipewire daemon, as
-#               pipewire-pulse loads it on a desktop; players with a PipeWire output of their own also play
-#               through it natively, as separate peers ("mpv (pipewire)")
+#   pipewire    PipeWire as a desktop offers it: its own socket (PIPEWIRE_REMOTE), which Tembrolo plays through
+#               when the PulseAudio server is PipeWire's, and its PulseAudio service, the protocol-pulse module
+#               inside the pipewire daemon as pipewire-pulse loads it; mpv plays both ways, as separate peers
+#               ("mpv (pipewire)")
 # Needs $work. start_sound_servers starts those named; use_server points the players and the capture at one of
 # them and sets SERVER (its name, for the figures) and SERVER_PID (the process whose CPU is the sound server's).
 
@@ -33,11 +34,12 @@ use_server() {  # NAME
     case $1 in
     pulseaudio)
         export PULSE_SERVER=$PULSEAUDIO_SERVER
+        unset PIPEWIRE_REMOTE
         SERVER_PID=$PULSEAUDIO_PID
         pactl set-default-source nullsink.monitor
         ;;
     pipewire)
-        export PULSE_SERVER=$TEMBROLO_PIPEWIRE_PULSE_SERVER
+        export PULSE_SERVER=$TEMBROLO_PIPEWIRE_PULSE_SERVER PIPEWIRE_REMOTE=$TEMBROLO_PIPEWIRE_REMOTE
         SERVER_PID=$PIPEWIRE_PID
         pactl set-default-source tembrolo-null.monitor
         ;;

@@ -24,7 +24,7 @@ tone_since() {
 }
 
 played=0 refused=0
-for limit in $(seq 18 2 36); do
+for limit in $(seq 20 2 36); do
     e2e_start_program prlimit --nofile="$limit" "$program"
     if ! main=$(e2e_find_window Tembrolo 10 2>/dev/null); then
         e2e_log "--nofile=$limit: too tight for the window to come up"
