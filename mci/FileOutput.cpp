@@ -2,6 +2,7 @@
 
 #include "DeviceError.h"
 #include "ErrorText.h"
+#include "RenderedQueue.h"
 #include "Wakeup.h"
 
 #include <algorithm>
@@ -22,13 +23,12 @@ class FileOutput final : public AudioOutput {
 public:
     FileOutput(AudioFormat format, std::FILE* file, FileBackend::Pace pace, OutputSource& source)
         : AudioOutput(format),
-          channels_(static_cast<std::size_t>(format.channels)),
-          bufferFrames_(std::max<std::int64_t>(1, std::int64_t(format.sampleRate) * pace.bufferMilliseconds / 1000)),
           framesPerTick_(std::max<std::int64_t>(
               1, std::int64_t(format.sampleRate) * pace.timesRealTime * tick.count() / 1000)),
           file_(file),
           source_(source),
-          buffer_(static_cast<std::size_t>(bufferFrames_) * 2 * channels_)
+          held_(static_cast<std::size_t>(format.channels),
+                std::max<std::int64_t>(1, std::int64_t(format.sampleRate) * pace.bufferMilliseconds / 1000))
     {
     }
 
@@ -45,51 +45,29 @@ public:
     void start() override { thread_ = std::thread([this] { run(); }); }
     void lock() override { mutex_.lock(); }
     void unlock() override { mutex_.unlock(); }
-    std::int64_t renderedFrames() const override { return rendered_; }
-    std::int64_t heardFrames() const override { return heard_; }
+    std::int64_t renderedFrames() const override { return held_.rendered(); }
+    // What the file has taken is what was heard.
+    std::int64_t heardFrames() const override { return held_.passedOn(); }
     // The file takes frames only between ticks, with the output held: nothing held is ever half heard.
-    std::int64_t earliestRewrite() const override { return heard_; }
+    std::int64_t earliestRewrite() const override { return held_.passedOn(); }
 
     void rewriteFrom(std::int64_t frame) override
     {
-        end_ = begin_ + static_cast<std::size_t>(frame - heard_) * channels_;
-        rendered_ = frame;
-        topUp();
+        held_.rewriteFrom(frame);
+        held_.topUp(source_);
     }
 
 private:
-    std::int64_t heldFrames() const { return static_cast<std::int64_t>((end_ - begin_) / channels_); }
-
-    // Held: renders until the buffer is full or the source has nothing more.
-    void topUp()
-    {
-        while (heldFrames() < bufferFrames_) {
-            const auto wanted = static_cast<std::size_t>(bufferFrames_ - heldFrames()) * channels_;
-            if (buffer_.size() - end_ < wanted) {  // what is held moves to the front, once a buffer's worth
-                std::copy(buffer_.begin() + static_cast<std::ptrdiff_t>(begin_),
-                          buffer_.begin() + static_cast<std::ptrdiff_t>(end_), buffer_.begin());
-                end_ -= begin_;
-                begin_ = 0;
-            }
-            const auto got = source_.render(std::span(buffer_).subspan(end_, wanted));
-            end_ += got;
-            rendered_ += static_cast<std::int64_t>(got / channels_);
-            if (got == 0)
-                return;
-        }
-    }
-
     // Held: the file takes `frames` of what is held.
     void play(std::int64_t frames)
     {
-        const auto samples = static_cast<std::size_t>(frames) * channels_;
-        if (std::fwrite(buffer_.data() + begin_, sizeof(float), samples, file_) != samples && !lost_) {
+        const auto samples = held_.front(frames);
+        if (std::fwrite(samples.data(), sizeof(float), samples.size(), file_) != samples.size() && !lost_) {
             lost_ = true;
             source_.outputLost();
         }
         std::fflush(file_);
-        begin_ += samples;
-        heard_ += frames;
+        held_.pop(frames);
     }
 
     void run()
@@ -99,8 +77,8 @@ private:
             {
                 std::lock_guard lock(mutex_);
                 for (auto budget = framesPerTick_; budget > 0;) {
-                    topUp();
-                    const auto frames = std::min(budget, heldFrames());
+                    held_.topUp(source_);
+                    const auto frames = std::min(budget, held_.frames());
                     if (frames == 0)
                         break;
                     play(frames);
@@ -112,8 +90,6 @@ private:
         }
     }
 
-    const std::size_t channels_;
-    const std::int64_t bufferFrames_;
     const std::int64_t framesPerTick_;
     std::FILE* const file_;
     OutputSource& source_;
@@ -122,11 +98,7 @@ private:
 
     // Under mutex_.
     std::mutex mutex_;
-    std::vector<float> buffer_;  // what it holds is [begin_, end_)
-    std::size_t begin_ = 0;
-    std::size_t end_ = 0;
-    std::int64_t heard_ = 0;
-    std::int64_t rendered_ = 0;
+    RenderedQueue held_;  // what it holds, as a server's stream holds it
     bool lost_ = false;
 
     std::thread thread_;

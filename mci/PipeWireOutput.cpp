@@ -2,6 +2,7 @@
 
 #include "DeviceError.h"
 #include "ErrorText.h"
+#include "RenderedQueue.h"
 
 #include <pipewire/pipewire.h>
 #include <spa/param/audio/format-utils.h>
@@ -102,8 +103,7 @@ public:
           connection_(std::move(connection)),
           source_(source),
           channels_(static_cast<std::size_t>(format.channels)),
-          queueFrames_(std::max<std::int64_t>(1, format.sampleRate / queueDivisor)),
-          queue_(static_cast<std::size_t>(queueFrames_) * 2 * channels_)
+          queue_(channels_, std::max<std::int64_t>(1, format.sampleRate / queueDivisor))
     {
         const auto latency = std::to_string(std::max(1, format.sampleRate / cycleDivisor)) + "/" +
                              std::to_string(format.sampleRate);
@@ -129,7 +129,7 @@ public:
         {
             std::lock_guard held(mutex_);
             started_ = true;
-            topUp();
+            queue_.topUp(source_);
         }
         Locked locked(backend_->loop_);
         pw_stream_set_active(stream_, true);
@@ -138,23 +138,22 @@ public:
     void lock() override { mutex_.lock(); }
     void unlock() override { mutex_.unlock(); }
 
-    std::int64_t renderedFrames() const override { return rendered_; }
+    std::int64_t renderedFrames() const override { return queue_.rendered(); }
 
     std::int64_t heardFrames() const override
     {
-        heard_ = std::min(std::max(heard_, graphHeardFrames()), rendered_);
+        heard_ = std::min(std::max(heard_, graphHeardFrames()), queue_.rendered());
         return heard_;
     }
 
     // What the graph has taken plays on whatever comes: the rewrite begins at what it has not.
-    std::int64_t earliestRewrite() const override { return delivered_; }
+    std::int64_t earliestRewrite() const override { return queue_.passedOn(); }
 
     void rewriteFrom(std::int64_t frame) override
     {
-        end_ = begin_ + static_cast<std::size_t>(frame - delivered_) * channels_;
-        rendered_ = frame;
+        queue_.rewriteFrom(frame);
         if (started_)
-            topUp();
+            queue_.topUp(source_);
     }
 
 private:
@@ -216,27 +215,6 @@ private:
         connection_.reset();
     }
 
-    std::int64_t heldFrames() const { return static_cast<std::int64_t>((end_ - begin_) / channels_); }
-
-    // Held: renders until the queue is full or the source has nothing more.
-    void topUp()
-    {
-        while (heldFrames() < queueFrames_) {
-            const auto wanted = static_cast<std::size_t>(queueFrames_ - heldFrames()) * channels_;
-            if (queue_.size() - end_ < wanted) {  // what is held moves to the front, once a queue's worth
-                std::copy(queue_.begin() + static_cast<std::ptrdiff_t>(begin_),
-                          queue_.begin() + static_cast<std::ptrdiff_t>(end_), queue_.begin());
-                end_ -= begin_;
-                begin_ = 0;
-            }
-            const auto got = source_.render(std::span(queue_).subspan(end_, wanted));
-            end_ += got;
-            rendered_ += static_cast<std::int64_t>(got / channels_);
-            if (got == 0)
-                return;
-        }
-    }
-
     // What the graph's clock says the listener has heard: all that was handed over, less what still waits in
     // the stream's buffers and its converter and what the graph delays it by, as of the last cycle; since then
     // the graph has played on, up to what it has taken.
@@ -260,11 +238,11 @@ private:
     {
         std::lock_guard held(mutex_);
         if (started_)
-            topUp();
+            queue_.topUp(source_);
         // Dry, with part of a cycle handed over: the graph holds that part back until the cycle is whole, so
         // silence completes it, and the listener hears the last frames now.
-        const bool playOut = heldFrames() == 0 && heldBack_ > 0;
-        if (heldFrames() == 0 && !playOut) {
+        const bool playOut = queue_.frames() == 0 && heldBack_ > 0;
+        if (queue_.frames() == 0 && !playOut) {
             updateTime();
             return;
         }
@@ -285,13 +263,12 @@ private:
                 std::fill_n(out, static_cast<std::size_t>(silence) * channels_, 0.0f);
                 heldBack_ = 0;
             } else {
-                frames = std::min(room, heldFrames());
-                std::copy_n(queue_.begin() + static_cast<std::ptrdiff_t>(begin_),
-                            static_cast<std::size_t>(frames) * channels_, out);
-                begin_ += static_cast<std::size_t>(frames) * channels_;
-                delivered_ += frames;
+                frames = std::min(room, queue_.frames());
+                const auto samples = queue_.front(frames);
+                std::copy(samples.begin(), samples.end(), out);
+                queue_.pop(frames);
                 heldBack_ = frames < room ? heldBack_ + frames : 0;
-                topUp();
+                queue_.topUp(source_);
             }
         }
         data.chunk->offset = 0;
@@ -305,7 +282,7 @@ private:
     void updateTime()
     {
         timed_ = pw_stream_get_time_n(stream_, &time_, sizeof(time_)) == 0 && time_.now != 0;
-        timedDelivered_ = delivered_;
+        timedDelivered_ = queue_.passedOn();
     }
 
     void lose()
@@ -336,7 +313,6 @@ private:
     std::shared_ptr<Connection> connection_;          // and so does its connection; under the loop's lock
     OutputSource& source_;
     const std::size_t channels_;
-    const std::int64_t queueFrames_;
     std::atomic<bool> lost_{false};
 
     // Under the loop's lock.
@@ -347,12 +323,8 @@ private:
 
     // Under mutex_, which the realtime thread takes for a cycle's copy and the owner for a call.
     std::mutex mutex_;
-    std::vector<float> queue_;  // rendered, not yet handed over: [begin_, end_)
-    std::size_t begin_ = 0;
-    std::size_t end_ = 0;
+    RenderedQueue queue_;  // rendered, not yet handed to the graph
     bool started_ = false;
-    std::int64_t rendered_ = 0;
-    std::int64_t delivered_ = 0;  // handed to the graph
     mutable std::int64_t heard_ = 0;
     pw_time time_{};  // the graph's clock as of the last cycle
     bool timed_ = false;
