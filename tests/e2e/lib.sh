@@ -93,11 +93,24 @@ e2e_keyboard_us_ru() {
 
 # --- the program
 
-# Starts the program with its output in $E2E_DIR/program.log; sets E2E_PROGRAM_PID.
+# Starts the program with its output in $E2E_DIR/program.log; sets E2E_PROGRAM_PID. As a desktop's launcher
+# starts it, it gets the standard three descriptors only, whatever the test runner holds open.
 e2e_start_program() {
-    "$@" >"$E2E_DIR/program.log" 2>&1 &
+    (
+        e2e_close_inherited_descriptors
+        exec "$@"
+    ) >"$E2E_DIR/program.log" 2>&1 &
     E2E_PROGRAM_PID=$!
     E2E_PIDS+=("$E2E_PROGRAM_PID")
+}
+
+e2e_close_inherited_descriptors() {
+    local path fd
+    for path in /proc/self/fd/*; do
+        fd=${path##*/}
+        ((fd > 2)) && exec {fd}>&-
+    done
+    return 0
 }
 
 # Waits for the program to end and sets E2E_EXIT_STATUS, or fails after `seconds`: e2e_wait_exit SECONDS

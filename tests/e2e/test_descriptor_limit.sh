@@ -23,8 +23,10 @@ tone_since() {
     "$TONEDETECT" "$E2E_DIR/since.raw" 440 >/dev/null
 }
 
+# Descriptors go up one at a time, so the few limits where the open dialog works and the output cannot
+# come up are never stepped over; below them, the dialog (Qt's) is what fails.
 played=0 refused=0
-for limit in $(seq 20 2 36); do
+for limit in $(seq 16 24); do
     e2e_start_program prlimit --nofile="$limit" "$program"
     if ! main=$(e2e_find_window Tembrolo 10 2>/dev/null); then
         e2e_log "--nofile=$limit: too tight for the window to come up"
@@ -33,7 +35,12 @@ for limit in $(seq 20 2 36); do
         continue
     fi
     from=$(e2e_recorded_frames "$recording")
-    e2e_open_file "$main" "$tone"
+    if ! failure=$( (e2e_open_file "$main" "$tone") 2>&1); then
+        e2e_log "--nofile=$limit: too tight for the open dialog (${failure#FAIL: })"
+        kill "$E2E_PROGRAM_PID" 2>/dev/null || true
+        e2e_wait_exit 5
+        continue
+    fi
     outcome=
     deadline=$((SECONDS + outcome_seconds))
     until [[ -n $outcome ]] || ((SECONDS > deadline)); do
