@@ -27,6 +27,35 @@ constexpr pa_usec_t rewriteMarginUsec = 4 * PA_USEC_PER_MSEC;
 // reports none, and plays a cycle more (10 ms measured at its null sink).
 constexpr std::chrono::milliseconds playOutAllowance{25};
 
+// The largest of the values added within the last one to two seconds.
+class RecentLargest {
+public:
+    void add(pa_usec_t value, Clock::time_point now)
+    {
+        age(now);
+        current_ = std::max(current_, value);
+    }
+    pa_usec_t largest(Clock::time_point now)
+    {
+        age(now);
+        return std::max(current_, previous_);
+    }
+
+private:
+    static constexpr std::chrono::seconds span{1};
+    void age(Clock::time_point now)
+    {
+        if (now - since_ < span)
+            return;
+        previous_ = now - since_ < 2 * span ? current_ : 0;
+        current_ = 0;
+        since_ = now;
+    }
+    Clock::time_point since_{};
+    pa_usec_t current_ = 0;
+    pa_usec_t previous_ = 0;
+};
+
 pa_proplist* programProperties()
 {
     pa_proplist* properties = pa_proplist_new();
@@ -97,14 +126,16 @@ public:
     std::int64_t earliestRewrite() const override
     {
         // The server drops whatever is written before what its sink has taken, and plays what the sink took: from
-        // the server's read index on, which runs ahead of what is heard by the sink's latency (PipeWire reports
-        // none, and its read index alone tells).
+        // the server's read index on. The sink takes in blocks, so that index runs ahead of what is heard by
+        // anything from nothing to the sink's latency; a report tells one moment of it, the largest of late
+        // bounds it. PipeWire reports no latency, and its read index alone tells.
         const pa_timing_info* timing = pa_stream_get_timing_info(stream_);
         if (!timing)
             return std::min(rendered_, heardFrames() + framesIn(rewriteMarginUsec));
+        noteSinkLatency(timing);
         const auto taken = static_cast<std::int64_t>(timing->read_index) / static_cast<std::int64_t>(frameBytes_) +
                            (timing->playing ? framesIn(pa_timeval_age(&timing->timestamp)) : 0);
-        const auto latest = std::max(heardFrames() + framesIn(timing->sink_usec), taken);
+        const auto latest = std::max(heardFrames() + framesIn(sinkLatency_.largest(Clock::now())), taken);
         return std::min(rendered_, latest + framesIn(rewriteMarginUsec));
     }
 
@@ -131,6 +162,7 @@ private:
         pa_stream_set_write_callback(stream_, &Stream::onWrite, this);
         pa_stream_set_underflow_callback(stream_, &Stream::onRanDry, this);
         pa_stream_set_started_callback(stream_, &Stream::onStarted, this);
+        pa_stream_set_latency_update_callback(stream_, &Stream::onTiming, this);
         pa_buffer_attr buffer{};
         buffer.maxlength = std::uint32_t(-1);
         const auto spec = sampleSpec();
@@ -183,6 +215,7 @@ private:
             pa_stream_set_write_callback(stream_, nullptr, nullptr);
             pa_stream_set_underflow_callback(stream_, nullptr, nullptr);
             pa_stream_set_started_callback(stream_, nullptr, nullptr);
+            pa_stream_set_latency_update_callback(stream_, nullptr, nullptr);
             pa_stream_disconnect(stream_);
             pa_stream_unref(stream_);
         }
@@ -260,6 +293,14 @@ private:
         pending_.push_back(operation);
     }
 
+    void noteSinkLatency(const pa_timing_info* timing) const { sinkLatency_.add(timing->sink_usec, Clock::now()); }
+
+    static void onTiming(pa_stream* stream, void* self)
+    {
+        if (const pa_timing_info* timing = pa_stream_get_timing_info(stream))
+            static_cast<Stream*>(self)->noteSinkLatency(timing);
+    }
+
     static void onStarted(pa_stream*, void* self) { static_cast<Stream*>(self)->updateTiming(); }
 
     static void onRanDry(pa_stream* stream, void* self)
@@ -311,6 +352,7 @@ private:
     bool draining_ = false;
     bool dry_ = false;  // the server has taken all it had, and nothing came since
     std::optional<Clock::time_point> playedOutAt_;  // and by then the listener has heard it
+    mutable RecentLargest sinkLatency_;              // as the server's reports told it
 };
 
 PulseBackend::PulseBackend() : loop_(pa_threaded_mainloop_new())
