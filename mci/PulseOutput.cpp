@@ -17,9 +17,15 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// What the server holds of each stream: long enough that it wakes for it some 20 times a second, no longer than
-// the ring keeps for rewriting it.
+// What the server holds of each stream: it asks for more once 200 ms of it has played (see below), and it is no
+// longer than the ring keeps for rewriting it.
 constexpr pa_usec_t heldUsec = 500 * PA_USEC_PER_MSEC;
+// What the server's sink renders ahead of the listener, which a rewrite can no longer reach, so that a pause, a
+// seek or a close is heard that much later; the shorter, the more often the server wakes. The server asks for
+// it as the stream's buffer less two of its requests, so the requests' size sets it. At a null sink, the
+// server's CPU per minute of playback: 460 ms (the default requests) 0.08 s, 200 ms 0.13, 100 ms 0.22, 50 ms 0.31,
+// 20 ms 0.49; mpg123, which has its sink at 105 ms, 0.19-0.28.
+constexpr pa_usec_t sinkLatencyUsec = 100 * PA_USEC_PER_MSEC;
 // How far beyond what the server's sink has taken a rewrite begins: the request's trip there, and what the sink
 // takes meanwhile.
 constexpr pa_usec_t rewriteMarginUsec = 4 * PA_USEC_PER_MSEC;
@@ -168,7 +174,7 @@ private:
         const auto spec = sampleSpec();
         buffer.tlength = static_cast<std::uint32_t>(pa_usec_to_bytes(heldUsec, &spec));
         buffer.prebuf = std::uint32_t(-1);
-        buffer.minreq = std::uint32_t(-1);
+        buffer.minreq = static_cast<std::uint32_t>(pa_usec_to_bytes((heldUsec - sinkLatencyUsec) / 2, &spec));
         buffer.fragsize = std::uint32_t(-1);
         const auto flags = static_cast<pa_stream_flags_t>(PA_STREAM_INTERPOLATE_TIMING | PA_STREAM_AUTO_TIMING_UPDATE);
         if (pa_stream_connect_playback(stream_, nullptr, &buffer, flags, nullptr, nullptr) < 0)

@@ -31,8 +31,13 @@ namespace {
 
 const tembrolo::test::PcmFormat sinkFormat{44100, 2};
 
+// How much the recorder asks the sink to hold at most. A sink holds no more than its most hurried client asks:
+// the default keeps it at the recorder's, a slow recorder leaves it at the stream's own.
+enum class Recorder { hurried, slow };
+
 // Records the sink's monitor while `play` runs, and a little after; on the shared server, or the one at `server`.
-std::vector<std::int16_t> recordSink(const std::function<void()>& play, const QByteArray& server = {})
+std::vector<std::int16_t> recordSink(const std::function<void()>& play, const QByteArray& server = {},
+                                     Recorder pace = Recorder::hurried)
 {
     QTemporaryDir dir;
     const auto recording = dir.filePath("sink.raw");
@@ -44,7 +49,8 @@ std::vector<std::int16_t> recordSink(const std::function<void()>& play, const QB
     }
     recorder.setStandardOutputFile(recording);
     const auto monitor = qEnvironmentVariable("TEMBROLO_SINK_MONITOR", QStringLiteral("nullsink.monitor"));
-    recorder.start("parec", {"--latency-msec=20", "-d", monitor, "--format=s16le", "--rate=44100",
+    const auto latency = QStringLiteral("--latency-msec=%1").arg(pace == Recorder::hurried ? 20 : 2000);
+    recorder.start("parec", {latency, "-d", monitor, "--format=s16le", "--rate=44100",
                              "--channels=2", "--raw"});
     if (!recorder.waitForStarted())
         qFatal("parec did not start");
@@ -118,6 +124,25 @@ int largestStepAfterTheFirstSound(const std::vector<std::int16_t>& samples)
     for (std::size_t i = firstSound + 2 * 44100 / 20; i < samples.size(); ++i)
         largest = std::max(largest, std::abs(int(samples[i]) - int(samples[i - 2])));
     return largest;
+}
+
+// The longest run of frames of pure silence between the first sound and the last, in milliseconds.
+double longestSilenceWithinTheSound(const std::vector<std::int16_t>& samples)
+{
+    const auto silent = [&](std::size_t frame) { return samples[2 * frame] == 0 && samples[2 * frame + 1] == 0; };
+    std::size_t first = 0;
+    std::size_t last = samples.size() / 2;
+    while (first < last && silent(first))
+        ++first;
+    while (last > first && silent(last - 1))
+        --last;
+    std::size_t longest = 0;
+    std::size_t run = 0;
+    for (auto frame = first; frame < last; ++frame) {
+        run = silent(frame) ? run + 1 : 0;
+        longest = std::max(longest, run);
+    }
+    return 1000.0 * double(longest) / sinkFormat.sampleRate;
 }
 
 // Points the device at another sound server while it lives; the shared one is back afterwards, also where a
@@ -216,6 +241,7 @@ private slots:
     void wholeToneIsHeardToItsEnd();
     void pauseSeekAndStopFadeWithoutAClick();
     void resumePlaysOnFromTheFrameThePauseLeftOff();
+    void aShortPauseIsHeardWhereTheSinkHoldsWhatTheStreamAsks();
     void playbackGoesOnWhenTheSoundServerComesBack();
     void openWorksOnceTheSoundServerIsBack();
     void resumeAfterTheServerCameBackWhilePausedPlaysOn();
@@ -269,6 +295,30 @@ void DevicePulseTest::pauseSeekAndStopFadeWithoutAClick()
     QVERIFY(tembrolo::test::isSilentTail(samples, sinkFormat, 500.0));
     const int largest = largestStepAfterTheFirstSound(samples);
     QVERIFY2(largest <= toneStep * 1.05 + 2, qPrintable(QStringLiteral("step %1, the tone's own %2").arg(largest).arg(toneStep)));
+}
+
+// Nothing hurries the sink here, so it holds what the stream asks of it ahead of the listener; a rewrite cannot
+// reach that part, and the pause is heard after it. A pause shorter than that would not be heard at all. (An
+// idle null sink takes 2-second blocks, and the stream's first half second at once: the pause comes once the
+// sink has settled at the stream's pace.)
+void DevicePulseTest::aShortPauseIsHeardWhereTheSinkHoldsWhatTheStreamAsks()
+{
+    mci::Device device;
+    const auto samples = recordSink(
+        [&] {
+            device.open(TEMBROLO_FIXTURES "/tone6.wav");
+            device.play();
+            std::this_thread::sleep_for(2500ms);
+            device.pause();
+            std::this_thread::sleep_for(300ms);
+            device.resume();
+            std::this_thread::sleep_for(400ms);
+            device.stop();
+        },
+        {}, Recorder::slow);
+    QVERIFY(tembrolo::test::scanTone(samples, sinkFormat, 440.0).present());
+    const double silence = longestSilenceWithinTheSound(samples);
+    QVERIFY2(silence >= 250 && silence <= 350, qPrintable(QStringLiteral("%1 ms of silence").arg(silence)));
 }
 
 void DevicePulseTest::resumePlaysOnFromTheFrameThePauseLeftOff()
