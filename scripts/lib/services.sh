@@ -28,8 +28,8 @@ start_pulseaudio() {
 # PipeWire with WirePlumber, configured by tests/pipewire: the null sink "tembrolo-null" (44.1 kHz stereo) is the
 # default sink. Its clients find it through TEMBROLO_PIPEWIRE_REMOTE, the socket's path, which the PipeWire tests
 # hand on as PIPEWIRE_REMOTE, and its PulseAudio service through TEMBROLO_PIPEWIRE_PULSE_SERVER, which they hand on
-# as PULSE_SERVER. Both sockets lie outside XDG_RUNTIME_DIR and PIPEWIRE_REMOTE stays unset, so every other client
-# keeps to the PulseAudio server.
+# as PULSE_SERVER; the tests that stop the daemon find it by TEMBROLO_PIPEWIRE_PID. Both sockets lie outside
+# XDG_RUNTIME_DIR and PIPEWIRE_REMOTE stays unset, so every other client keeps to the PulseAudio server.
 start_pipewire() {
     local dir="$1" configs remote
     configs="$(cd "$(dirname "${BASH_SOURCE[0]}")/../../tests/pipewire" && pwd)"
@@ -49,6 +49,7 @@ start_pipewire() {
     # Its PulseAudio service connects each of its clients back to the daemon by this name.
     setsid "${environment[@]}" PIPEWIRE_REMOTE="$remote" pipewire </dev/null >"$dir/pipewire.log" 2>&1 &
     SERVICE_PIDS+=($!)
+    export TEMBROLO_PIPEWIRE_PID=$!
     # WirePlumber gives up at once when no daemon listens yet.
     local i
     for ((i = 0; i < 1000; i++)); do

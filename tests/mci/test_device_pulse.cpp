@@ -161,6 +161,18 @@ private:
     const QByteArray shared_;
 };
 
+// Stops a process while it lives; it goes on afterwards, also where a check fails on the way.
+class Frozen {
+public:
+    explicit Frozen(pid_t pid) : pid_(pid) { ::kill(pid_, SIGSTOP); }
+    ~Frozen() { ::kill(pid_, SIGCONT); }
+    Frozen(const Frozen&) = delete;
+    Frozen& operator=(const Frozen&) = delete;
+
+private:
+    const pid_t pid_;
+};
+
 // Makes the named calls on `device` in turn ("close" destroys it): each returns within 100 ms, close within a
 // second, whatever the sound server is doing.
 void expectCallsInTime(std::unique_ptr<mci::Device>& device, std::initializer_list<const char*> calls)
@@ -246,6 +258,7 @@ private slots:
     void openWorksOnceTheSoundServerIsBack();
     void resumeAfterTheServerCameBackWhilePausedPlaysOn();
     void aSoundServerThatStopsAnsweringHoldsNoCall();
+    void aPipeWireDaemonThatStopsAnsweringHoldsNoCall();
     void theMixerShowsTheStreamByTheProgramAndTheFile();
 };
 
@@ -476,6 +489,32 @@ void DevicePulseTest::aSoundServerThatStopsAnsweringHoldsNoCall()
         server.freeze();
         expectCallsInTime(device, {"pause", "resume", "stop", "play", "close"});
         server.thaw();
+    }
+}
+
+// The PipeWire lane's daemon stops answering under the device's own PipeWire output, and before an open.
+void DevicePulseTest::aPipeWireDaemonThatStopsAnsweringHoldsNoCall()
+{
+    if (!expectsNativePipeWire())
+        QSKIP("for the device's own PipeWire output (tests/pipewire/native.sh)");
+    const auto daemon = pid_t(qEnvironmentVariableIntValue("TEMBROLO_PIPEWIRE_PID"));
+    QVERIFY2(daemon > 0, "TEMBROLO_PIPEWIRE_PID is not set: run the tests through scripts/test");
+    {
+        auto device = std::make_unique<mci::Device>();
+        device->open(TEMBROLO_FIXTURES "/tone440.wav");
+        device->play();
+        QTRY_VERIFY_WITH_TIMEOUT(device->position() > 0, 5000);
+        const Frozen frozen(daemon);
+        expectCallsInTime(device, {"pause", "resume", "stop", "play", "close"});
+    }
+    {
+        const Frozen frozen(daemon);
+        mci::Device device;
+        QString text;
+        const auto took =
+            tembrolo::test::timed([&] { text = tembrolo::test::openFailure(device, TEMBROLO_FIXTURES "/tone440.wav"); });
+        QVERIFY2(text.startsWith(QStringLiteral("Нет вывода звука: ")), qPrintable(text));
+        QVERIFY2(took < 6s, qPrintable(QStringLiteral("open took %1 ms").arg(took.count())));
     }
 }
 
