@@ -3,6 +3,7 @@
 #include "DeviceError.h"
 #include "ErrorText.h"
 #include "RenderedQueue.h"
+#include "Speakers.h"
 
 #include <pipewire/pipewire.h>
 #include <spa/param/audio/format-utils.h>
@@ -35,23 +36,15 @@ void initialiseOnce()
     std::call_once(once, [] { pw_init(nullptr, nullptr); });
 }
 
-// Where the graph puts each channel: the layouts of WAV's, FLAC's and Vorbis' default channel orders.
+// Where the graph puts each channel.
 void setPositions(spa_audio_info_raw& info)
 {
-    static constexpr std::uint32_t layouts[AudioFormat::mostChannels][AudioFormat::mostChannels] = {
-        {SPA_AUDIO_CHANNEL_MONO},
-        {SPA_AUDIO_CHANNEL_FL, SPA_AUDIO_CHANNEL_FR},
-        {SPA_AUDIO_CHANNEL_FL, SPA_AUDIO_CHANNEL_FR, SPA_AUDIO_CHANNEL_FC},
-        {SPA_AUDIO_CHANNEL_FL, SPA_AUDIO_CHANNEL_FR, SPA_AUDIO_CHANNEL_RL, SPA_AUDIO_CHANNEL_RR},
-        {SPA_AUDIO_CHANNEL_FL, SPA_AUDIO_CHANNEL_FR, SPA_AUDIO_CHANNEL_FC, SPA_AUDIO_CHANNEL_RL, SPA_AUDIO_CHANNEL_RR},
-        {SPA_AUDIO_CHANNEL_FL, SPA_AUDIO_CHANNEL_FR, SPA_AUDIO_CHANNEL_FC, SPA_AUDIO_CHANNEL_LFE, SPA_AUDIO_CHANNEL_RL,
-         SPA_AUDIO_CHANNEL_RR},
-        {SPA_AUDIO_CHANNEL_FL, SPA_AUDIO_CHANNEL_FR, SPA_AUDIO_CHANNEL_FC, SPA_AUDIO_CHANNEL_LFE, SPA_AUDIO_CHANNEL_RC,
-         SPA_AUDIO_CHANNEL_SL, SPA_AUDIO_CHANNEL_SR},
-        {SPA_AUDIO_CHANNEL_FL, SPA_AUDIO_CHANNEL_FR, SPA_AUDIO_CHANNEL_FC, SPA_AUDIO_CHANNEL_LFE, SPA_AUDIO_CHANNEL_RL,
-         SPA_AUDIO_CHANNEL_RR, SPA_AUDIO_CHANNEL_SL, SPA_AUDIO_CHANNEL_SR},
-    };
-    std::copy_n(layouts[info.channels - 1], info.channels, info.position);
+    static constexpr std::uint32_t positions[] = {
+        SPA_AUDIO_CHANNEL_MONO, SPA_AUDIO_CHANNEL_FL, SPA_AUDIO_CHANNEL_FR, SPA_AUDIO_CHANNEL_FC, SPA_AUDIO_CHANNEL_LFE,
+        SPA_AUDIO_CHANNEL_RL,   SPA_AUDIO_CHANNEL_RR, SPA_AUDIO_CHANNEL_RC, SPA_AUDIO_CHANNEL_SL, SPA_AUDIO_CHANNEL_SR};
+    std::size_t channel = 0;
+    for (const Speaker speaker : speakersFor(static_cast<int>(info.channels)))
+        info.position[channel++] = positions[static_cast<std::size_t>(speaker)];
 }
 
 std::string describeErrno(int error) { return std::strerror(error < 0 ? -error : error); }

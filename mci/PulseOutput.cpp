@@ -2,6 +2,7 @@
 
 #include "DeviceError.h"
 #include "ErrorText.h"
+#include "Speakers.h"
 
 #include <pulse/pulseaudio.h>
 
@@ -91,8 +92,7 @@ public:
           frameBytes_(sizeof(float) * static_cast<std::size_t>(format.channels))
     {
         const auto spec = sampleSpec();
-        pa_channel_map map;
-        pa_channel_map_init_extend(&map, spec.channels, PA_CHANNEL_MAP_WAVEEX);
+        const auto map = channelMap();
         pa_proplist* properties = pa_proplist_new();
         pa_proplist_sets(properties, PA_PROP_MEDIA_NAME, mediaName.c_str());
         pa_proplist_sets(properties, PA_PROP_MEDIA_ROLE, StreamIdentity::role);
@@ -201,6 +201,20 @@ private:
     std::int64_t framesIn(pa_usec_t usec) const
     {
         return static_cast<std::int64_t>(usec * std::uint64_t(format().sampleRate) / PA_USEC_PER_SEC);
+    }
+
+    // Where the sink puts each channel.
+    pa_channel_map channelMap() const
+    {
+        static constexpr pa_channel_position_t positions[] = {
+            PA_CHANNEL_POSITION_MONO,         PA_CHANNEL_POSITION_FRONT_LEFT,  PA_CHANNEL_POSITION_FRONT_RIGHT,
+            PA_CHANNEL_POSITION_FRONT_CENTER, PA_CHANNEL_POSITION_LFE,         PA_CHANNEL_POSITION_REAR_LEFT,
+            PA_CHANNEL_POSITION_REAR_RIGHT,   PA_CHANNEL_POSITION_REAR_CENTER, PA_CHANNEL_POSITION_SIDE_LEFT,
+            PA_CHANNEL_POSITION_SIDE_RIGHT};
+        pa_channel_map map{};
+        for (const Speaker speaker : speakersFor(format().channels))
+            map.map[map.channels++] = positions[static_cast<std::size_t>(speaker)];
+        return map;
     }
 
     pa_sample_spec sampleSpec() const

@@ -14,6 +14,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSemaphore>
 #include <QTemporaryDir>
 #include <QTest>
@@ -260,6 +261,8 @@ private slots:
     void aSoundServerThatStopsAnsweringHoldsNoCall();
     void aPipeWireDaemonThatStopsAnsweringHoldsNoCall();
     void theMixerShowsTheStreamByTheProgramAndTheFile();
+    void eachChannelGoesToItsSpeaker_data();
+    void eachChannelGoesToItsSpeaker();
 };
 
 void DevicePulseTest::initTestCase()
@@ -553,6 +556,38 @@ void DevicePulseTest::theMixerShowsTheStreamByTheProgramAndTheFile()
     for (const auto& [key, value] : expected)
         QCOMPARE(stream[QLatin1String(key)].toString(), QString::fromLatin1(value));
     QCOMPARE_NE(stream[QLatin1String("client.api")].toString(), QStringLiteral("pipewire-pulse"));
+}
+
+void DevicePulseTest::eachChannelGoesToItsSpeaker_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("speakers");
+    QTest::newRow("quad") << "pcm-s16-4ch-44100.wav" << "front-left,front-right,rear-left,rear-right";
+    QTest::newRow("7.1") << "pcm-s16-8ch-8000.wav"
+                         << "front-left,front-right,front-center,lfe,rear-left,rear-right,side-left,side-right";
+}
+
+// The server's map of the stream's channels, whichever output plays it (PipeWire's PulseAudio service lists its
+// own clients' streams too).
+void DevicePulseTest::eachChannelGoesToItsSpeaker()
+{
+    QFETCH(QString, file);
+    QFETCH(QString, speakers);
+    mci::Device device;
+    device.open(QByteArray(TEMBROLO_FIXTURES "/" + file.toUtf8()).toStdString());
+    device.play();
+    QTRY_VERIFY_WITH_TIMEOUT(device.position() > 0, 5000);
+    QProcess pactl;
+    pactl.start("pactl", {"list", "sink-inputs"});
+    QVERIFY(pactl.waitForFinished());
+    const auto inputs = QString::fromUtf8(pactl.readAllStandardOutput()).split(QStringLiteral("Sink Input #"));
+    const auto ours = std::find_if(inputs.begin(), inputs.end(), [&](const QString& input) {
+        return input.contains(QStringLiteral("media.name = \"%1\"").arg(file));
+    });
+    QVERIFY2(ours != inputs.end(), qPrintable(QStringLiteral("no stream of %1 in:\n").arg(file) + inputs.join(QString())));
+    const auto map = QRegularExpression(QStringLiteral("Channel Map: (\\S+)")).match(*ours);
+    QVERIFY2(map.hasMatch(), qPrintable(*ours));
+    QCOMPARE(map.captured(1), speakers);
 }
 
 QTEST_GUILESS_MAIN(DevicePulseTest)
