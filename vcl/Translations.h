@@ -2,8 +2,8 @@
 
 namespace vcl {
 
-// Installs Qt's own translations for the user's locale, so the standard dialogs and buttons speak the
-// user's language. Nothing happens where Qt has none for it.
+// Installs Qt's own Russian translations, whatever the user's locale: the interface is Russian, so the standard
+// dialogs and buttons are too. Nothing happens where Qt's catalogue is not installed.
 void installQtTranslations();
 
 }  // namespace vcl

@@ -218,9 +218,9 @@ private slots:
                  icon.convertToFormat(QImage::Format_ARGB32));
     }
 
-    void qtSpeaksTheUsersLanguage()
+    void qtSpeaksRussianWhateverTheLocale()
     {
-        // The test runs with a Russian locale: the standard buttons come from Qt's Russian catalogue.
+        // The test runs in the C locale: the standard buttons come from Qt's Russian catalogue all the same.
         QCOMPARE(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Отмена"));
     }
 
