@@ -2,6 +2,7 @@
 
 #include "Unit2.h"
 #include "vcl/Dialogs.h"
+#include "vcl/Dispatch.h"
 
 TForm1* Form1 = nullptr;
 
@@ -15,13 +16,26 @@ TForm1::TForm1()
     setupUi(this);
 }
 
-// A cancelled dialog leaves everything as it was: whatever plays goes on playing. The bar's Play leaves the
-// bar showing that it plays.
+// A cancelled dialog leaves everything as it was: whatever plays goes on playing.
 void TForm1::Button1Click()
 {
     if (!OpenDialog1->Execute())
         return;
-    MediaPlayer1->setFileName(OpenDialog1->FileName());
+    OpenAndPlay(OpenDialog1->FileName());
+}
+
+// Queued, so that it runs once the event loop has shown the window; a failure goes to the error box, as a
+// handler's does.
+void TForm1::PlayOnceShown(const QString& fileName)
+{
+    QMetaObject::invokeMethod(
+        this, [this, fileName] { vcl::dispatchHandler([&] { OpenAndPlay(fileName); }); }, Qt::QueuedConnection);
+}
+
+// The bar's Play leaves the bar showing that it plays.
+void TForm1::OpenAndPlay(const QString& fileName)
+{
+    MediaPlayer1->setFileName(fileName);
     MediaPlayer1->Open();
     MediaPlayer1->Play();
 }

@@ -12,6 +12,10 @@ class TForm1 : public TForm, public Ui::TForm1 {
 public:
     TForm1();
 
+    // Opens and plays `fileName` as Open does with the file chosen in the dialog, once the window shows: for a
+    // file named on the command line.
+    void PlayOnceShown(const QString& fileName);
+
 public slots:
     void Button1Click();       // Open
     void N2Click();            // Open
@@ -23,6 +27,9 @@ public slots:
     void RadioButton2Click();  // e-mail
     void RadioButton3Click();  // ICQ
     void RadioButton4Click();  // the blog
+
+private:
+    void OpenAndPlay(const QString& fileName);
 };
 
 extern TForm1* Form1;

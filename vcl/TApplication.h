@@ -14,8 +14,8 @@ class QApplication;
 
 // The application object, reached through the global `Application`. It exists before main() runs; Qt itself
 // starts at Initialize or at the first CreateForm, whichever comes first, and is given no command-line
-// arguments (the program reads none). It owns the forms created through it: the first one is the main form,
-// and closing the main form ends Run.
+// arguments (the program has read its own by then). It owns the forms created through it: the first one is the
+// main form, and closing the main form ends Run.
 class TApplication {
 public:
     TApplication();

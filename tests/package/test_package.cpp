@@ -28,7 +28,7 @@ QStringList expectedFiles()
 {
     QStringList files{
         QStringLiteral("usr/bin/Tembrolo"),
-        QStringLiteral("usr/share/applications/tembrolo.desktop"),
+        QStringLiteral("usr/share/applications/org.example.tembrolo.desktop"),
         QStringLiteral("usr/share/metainfo/org.example.tembrolo.metainfo.xml"),
         QStringLiteral("usr/share/man/man1/Tembrolo.1.gz"),
         QStringLiteral("usr/share/doc/tembrolo/copyright"),
@@ -88,7 +88,7 @@ QString gunzipped(const QString& path)
 // The keys of the desktop entry's [Desktop Entry] group.
 QMap<QString, QString> desktopEntryKeys()
 {
-    QFile file(installed(QStringLiteral("usr/share/applications/tembrolo.desktop")));
+    QFile file(installed(QStringLiteral("usr/share/applications/org.example.tembrolo.desktop")));
     QMap<QString, QString> keys;
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
         return keys;
@@ -213,7 +213,7 @@ void TestPackage::validatorsAccept_data()
                                             packageFile()};
     QTest::newRow("desktop-file-validate")
         << QStringLiteral("desktop-file-validate")
-        << QStringList{installed(QStringLiteral("usr/share/applications/tembrolo.desktop"))};
+        << QStringList{installed(QStringLiteral("usr/share/applications/org.example.tembrolo.desktop"))};
     QTest::newRow("appstreamcli")
         << QStringLiteral("appstreamcli")
         << QStringList{QStringLiteral("validate"), QStringLiteral("--no-net"), QStringLiteral("--strict"),
@@ -233,9 +233,10 @@ void TestPackage::desktopEntry_data()
 {
     QTest::addColumn<QString>("key");
     QTest::addColumn<QString>("value");  // null: the key must be absent; empty: present with any text
-    // The player takes no file: no MIME types, no field code in Exec.
-    QTest::newRow("Exec") << QStringLiteral("Exec") << QStringLiteral("Tembrolo");
-    QTest::newRow("MimeType") << QStringLiteral("MimeType") << QString();
+    // "Open with" hands over one file, of the types the player plays.
+    QTest::newRow("Exec") << QStringLiteral("Exec") << QStringLiteral("Tembrolo %f");
+    QTest::newRow("MimeType") << QStringLiteral("MimeType")
+                              << QStringLiteral("audio/mpeg;audio/x-wav;audio/wav;audio/vnd.wave;");
     QTest::newRow("Icon") << QStringLiteral("Icon") << QStringLiteral("tembrolo");
     QTest::newRow("Categories") << QStringLiteral("Categories") << QStringLiteral("AudioVideo;Audio;Player;");
     QTest::newRow("Terminal") << QStringLiteral("Terminal") << QStringLiteral("false");
