@@ -8,6 +8,7 @@
 
 #include <QCloseEvent>
 #include <QLabel>
+#include <QPushButton>
 #include <QScreen>
 
 namespace {
@@ -35,6 +36,9 @@ void TForm::Loaded()
     centreOnFirstShow_ = !formSetting(*this, "Position", QLatin1String("poScreenCenter")).isEmpty();
     for (QLabel* label : findChildren<QLabel*>())
         label->adjustSize();
+    // Enter presses the focused push button, as Space does, as on the desktop the layouts were made for.
+    for (QPushButton* button : findChildren<QPushButton*>())
+        button->setAutoDefault(true);
     vcl::bindHandlers(*this);
 }
 

@@ -138,6 +138,8 @@ void TMediaPlayer::keyPressEvent(QKeyEvent* event)
     case Qt::Key_Left: moveFocusMark(focused_ - 1); break;
     case Qt::Key_Right: moveFocusMark(focused_ + 1); break;
     case Qt::Key_Space:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
         if (!event->isAutoRepeat())
             buttons_[std::size_t(focused_)]->click();  // a greyed button ignores it
         break;

@@ -172,6 +172,24 @@ private slots:
         QCOMPARE(Form2->Memo1->toPlainText(), text);  // Tab leaves the box, it is not typed into it
     }
 
+    void keysOnOkPressIt_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::newRow("Space") << int(Qt::Key_Space) << int(Qt::NoModifier);
+        QTest::newRow("Return") << int(Qt::Key_Return) << int(Qt::NoModifier);
+        QTest::newRow("keypad Enter") << int(Qt::Key_Enter) << int(Qt::KeypadModifier);
+    }
+    void keysOnOkPressIt()
+    {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QVERIFY(showHelp());
+        Form2->Button1->setFocus();
+        QTest::keyClick(Form2->Button1, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        QVERIFY(!Form2->isVisible());
+    }
+
     void okAndTheCloseBoxOnlyHide_data()
     {
         QTest::addColumn<bool>("byCloseBox");

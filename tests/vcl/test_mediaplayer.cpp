@@ -747,6 +747,13 @@ void MediaPlayerTest::oneTabStopArrowsMoveSpacePresses()
     QTest::keyClick(bar, Qt::Key_Right);
     QTest::keyClick(bar, Qt::Key_Space);
     QCOMPARE(bar->Mode(), mci::Mode::Paused);
+    // Enter, of either key, presses the marked button as Space does.
+    QTest::keyClick(bar, Qt::Key_Left);
+    QTest::keyClick(bar, Qt::Key_Return);
+    QCOMPARE(bar->Mode(), mci::Mode::Playing);
+    QTest::keyClick(bar, Qt::Key_Right);
+    QTest::keyClick(bar, Qt::Key_Enter, Qt::KeypadModifier);
+    QCOMPARE(bar->Mode(), mci::Mode::Paused);
 
     QTest::keyClick(bar, Qt::Key_Tab);
     QVERIFY(after->hasFocus());
