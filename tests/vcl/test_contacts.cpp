@@ -5,6 +5,8 @@
 #include "RadioClick.h"
 #include "vcl/TApplication.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QRegularExpression>
 #include <QTest>
 
@@ -65,6 +67,29 @@ private slots:
         QCOMPARE(box.buttons, QList<QMessageBox::StandardButton>{QMessageBox::Ok});
         QVERIFY(radio->isChecked());  // after the box has closed
         QCOMPARE(checkedButtons(), QStringList{button});
+    }
+
+    // A contact is there to be copied: Ctrl+C in the box copies its text. The box is wide enough for its caption
+    // beside a title bar's icon and buttons.
+    void ctrlCCopiesTheAddress_data() { eachButtonShowsItsAddress_data(); }
+    void ctrlCCopiesTheAddress()
+    {
+        QFETCH(QString, button);
+        QFETCH(QString, text);
+        QGuiApplication::clipboard()->clear();
+        int width = 0;
+        int captionAdvance = 0;
+        const ModalAnswer answer([&](QWidget& box) {
+            width = box.frameGeometry().width();
+            captionAdvance = box.fontMetrics().horizontalAdvance(box.windowTitle());
+            QTest::keyClick(&box, Qt::Key_C, Qt::ControlModifier);
+            box.close();
+        });
+        clickIndicator(Form1->findChild<QRadioButton*>(button));
+        QVERIFY(answer.answered());
+        QCOMPARE(QGuiApplication::clipboard()->text(), text);
+        QVERIFY2(width >= captionAdvance + 4 * 20,
+                 qPrintable(QStringLiteral("%1 px wide for a caption of %2 px").arg(width).arg(captionAdvance)));
     }
 
     // Otherwise the table above could not tell one button's address from another's.
