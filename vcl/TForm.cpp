@@ -32,7 +32,10 @@ TForm::TForm() = default;
 void TForm::Loaded()
 {
     outerSize_ = size();
-    formSetting(*this, "BorderStyle", QLatin1String("bsSizeToolWin"));
+    // A tool window's frame: a title and the close box, neither minimise nor maximise. Still a window of its own
+    // (not Qt's Tool), so the main form keeps its task-bar entry.
+    if (!formSetting(*this, "BorderStyle", QLatin1String("bsSizeToolWin")).isEmpty())
+        setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     centreOnFirstShow_ = !formSetting(*this, "Position", QLatin1String("poScreenCenter")).isEmpty();
     for (QLabel* label : findChildren<QLabel*>())
         label->adjustSize();

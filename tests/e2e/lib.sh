@@ -179,6 +179,15 @@ e2e_window_visible() {
 
 e2e_window_gone() { ! e2e_window_visible "$1"; }
 
+# The window asks the window manager for a frame with the close box only, through its Motif hints (functions:
+# close 0x20, no minimise 0x08, no maximise 0x10): e2e_offers_close_box_only WINDOW
+e2e_offers_close_box_only() {
+    local hints flags functions
+    hints=$(xprop -id "$1" -notype _MOTIF_WM_HINTS 2>/dev/null | sed -n 's/^_MOTIF_WM_HINTS = //p')
+    IFS=', ' read -r flags functions _ <<<"$hints"
+    [[ -n $functions ]] && ((flags & 0x1 && functions & 0x20 && !(functions & 0x18)))
+}
+
 # --- geometry
 
 e2e_root_window() { xwininfo -root | sed -n 's/^xwininfo: Window id: \(0x[0-9a-f]*\).*/\1/p'; }

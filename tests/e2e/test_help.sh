@@ -58,6 +58,8 @@ centred() {
 e2e_poll 5 centred ||
     e2e_fail "the help window's frame is ${w}×${h} at $x,$y; wanted 655×242 at $(((sw - 655) / 2)),$(((sh - 242) / 2))"
 e2e_log "frame ${w}×${h} at $x,$y on a ${sw}×${sh} screen"
+e2e_offers_close_box_only "$help" ||
+    e2e_fail "the help window asks for more than the close box: $(xprop -id "$help" _MOTIF_WM_HINTS)"
 e2e_poll 5 e2e_active_window_is "$help" || e2e_fail "the help window did not take the focus"
 e2e_window_visible "$main" || e2e_fail "the main window went away when help opened"
 

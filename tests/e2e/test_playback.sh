@@ -45,6 +45,8 @@ centred() {
 }
 e2e_poll 5 centred || e2e_fail "the window's frame is ${w}×${h} at $x,$y; wanted 340×277 at $(((sw - 340) / 2)),$(((sh - 277) / 2))"
 e2e_log "frame ${w}×${h} at $x,$y on a ${sw}×${sh} screen"
+e2e_offers_close_box_only "$main" ||
+    e2e_fail "the main window asks for more than the close box: $(xprop -id "$main" _MOTIF_WM_HINTS)"
 
 e2e_log "open through the menu"
 e2e_tone_now "$recording" 440 500 && e2e_fail "the 440 Hz tone sounds before any file was opened"

@@ -115,10 +115,16 @@ private slots:
         QVERIFY(form->Label1->size() != QSize(250, 60));  // the layout's design-time size
     }
 
-    void formsAreNormalTopLevelWindows()
+    // The layouts' tool-window frame: the close box only, and still a window with a task-bar entry.
+    void formsAreTopLevelWindowsWithTheCloseBoxOnly()
     {
         QCOMPARE(mainForm_->windowType(), Qt::Window);
-        QVERIFY(!mainForm_->windowFlags().testFlag(Qt::Tool));
+        const Qt::WindowFlags flags = mainForm_->windowFlags();
+        QVERIFY(!flags.testFlag(Qt::Tool));
+        QVERIFY(flags.testFlag(Qt::WindowCloseButtonHint));
+        QVERIFY(flags.testFlag(Qt::WindowTitleHint));
+        QVERIFY(!flags.testFlag(Qt::WindowMinimizeButtonHint));
+        QVERIFY(!flags.testFlag(Qt::WindowMaximizeButtonHint));
     }
 
     void closingAnotherFormOnlyHidesIt_data()
