@@ -36,7 +36,8 @@ dialog=$(e2e_find_other_window "$main" 10)
 role=$(role_of "$dialog")
 [[ $role == GtkFileChooserDialog ]] || e2e_fail "the open-file dialog is not GTK's file chooser: its role is \"$role\""
 title=$(xdotool getwindowname "$dialog")
-[[ $title == Open ]] || e2e_fail "GTK's file chooser is titled \"$title\", not \"Open\" as Qt's dialog is"
+# Qt's own word for it, from its Russian catalogue, whatever the locale.
+[[ $title == Открыть ]] || e2e_fail "GTK's file chooser is titled \"$title\", not \"Открыть\" as Qt's dialog is"
 e2e_log "the dialog is GTK's file chooser, titled \"$title\""
 
 e2e_poll 5 e2e_active_window_is "$dialog" || e2e_fail "GTK's file chooser did not take the focus"
