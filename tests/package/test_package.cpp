@@ -163,7 +163,23 @@ private slots:
 
     void statesTheProjectsVersion_data();
     void statesTheProjectsVersion();
+
+    void binaryIsHardened();
 };
+
+// Debian's hardening flags left their marks: relocations resolved at start and then read-only, a stack
+// protector, and libc's checked calls (but in the sanitizers' build, which checks more).
+void TestPackage::binaryIsHardened()
+{
+    const Finished finished =
+        run(QStringLiteral("readelf"), {QStringLiteral("--dynamic"), QStringLiteral("--program-headers"),
+                                        QStringLiteral("--dyn-syms"), QStringLiteral("--wide"),
+                                        installed(QStringLiteral("usr/bin/Tembrolo"))});
+    QCOMPARE(finished.exitCode, 0);
+    for (const char* mark : {"BIND_NOW", "GNU_RELRO", "__stack_chk_fail"})
+        QVERIFY2(finished.output.contains(QLatin1String(mark)), mark);
+    QCOMPARE(finished.output.contains(QLatin1String("_chk@")), bool(TEMBROLO_FORTIFIED));
+}
 
 void TestPackage::initTestCase()
 {
