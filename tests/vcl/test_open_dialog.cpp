@@ -52,12 +52,18 @@ private slots:
     {
         QTest::addColumn<QString>("filter");
         QTest::addColumn<QStringList>("nameFilters");
-        QTest::newRow("the player's") << playerFilter << QStringList{"MP3 (*.mp3)", "Wav, wave (*.wav *.wave)"};
-        QTest::newRow("one entry") << "Text|*.txt" << QStringList{"Text (*.txt)"};
-        QTest::newRow("patterns without spaces") << "Audio|*.mp3;*.wav" << QStringList{"Audio (*.mp3 *.wav)"};
-        QTest::newRow("stray separators") << "Audio| *.mp3 ;; *.wav ;" << QStringList{"Audio (*.mp3 *.wav)"};
+        // Every letter of a pattern in both cases: the desktop's GTK dialog matches patterns case-sensitively.
+        QTest::newRow("the player's") << playerFilter
+                                      << QStringList{"MP3 (*.[mM][pP]3)", "Wav, wave (*.[wW][aA][vV] *.[wW][aA][vV][eE])"};
+        QTest::newRow("one entry") << "Text|*.txt" << QStringList{"Text (*.[tT][xX][tT])"};
+        QTest::newRow("patterns without spaces") << "Audio|*.mp3;*.wav"
+                                                 << QStringList{"Audio (*.[mM][pP]3 *.[wW][aA][vV])"};
+        QTest::newRow("stray separators") << "Audio| *.mp3 ;; *.wav ;"
+                                          << QStringList{"Audio (*.[mM][pP]3 *.[wW][aA][vV])"};
         QTest::newRow("name with brackets") << "All (any)|*" << QStringList{"All (any) (*)"};
-        QTest::newRow("name without pattern") << "MP3|*.mp3|Wav" << QStringList{"MP3 (*.mp3)"};
+        QTest::newRow("name without pattern") << "MP3|*.mp3|Wav" << QStringList{"MP3 (*.[mM][pP]3)"};
+        QTest::newRow("a bracket expression of its own") << "Logs|*.log[0-9]" << QStringList{"Logs (*.log[0-9])"};
+        QTest::newRow("Cyrillic letters") << "Песни|*.пп" << QStringList{"Песни (*.[пП][пП])"};
         QTest::newRow("empty") << "" << QStringList{};
     }
     void filterForm()
@@ -71,7 +77,7 @@ private slots:
     {
         QTest::addColumn<QString>("selected");
         QTest::addColumn<int>("filterIndex");
-        QTest::newRow("full form") << "Wav, wave (*.wav *.wave)" << 2;
+        QTest::newRow("full form") << "Wav, wave (*.[wW][aA][vV] *.[wW][aA][vV][eE])" << 2;
         QTest::newRow("bare name") << "Wav, wave" << 2;
         QTest::newRow("first") << "MP3" << 1;
         QTest::newRow("none of them") << "All files (*)" << 0;
