@@ -6,10 +6,12 @@
 #include "Unit2.h"
 #include "vcl/TApplication.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QFontInfo>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollBar>
 #include <QTest>
 #include <QTextBlock>
 #include <QWindow>
@@ -100,7 +102,11 @@ private slots:
         QCOMPARE(control->parentWidget(), Form2->centralWidget());
         QCOMPARE(control->geometry(), geometry);
         QCOMPARE(control->font().family(), QStringLiteral("Comic Sans MS"));
-        QCOMPARE(QFontInfo(control->font()).pixelSize(), pixelSize);
+        // The text box's face is set smaller where the stand-in's lines would not fit (allSixLinesShowWhole).
+        if (name == QLatin1String("Memo1"))
+            QVERIFY(QFontInfo(control->font()).pixelSize() <= pixelSize);
+        else
+            QCOMPARE(QFontInfo(control->font()).pixelSize(), pixelSize);
         QCOMPARE(control->font().bold(), bold);
         QCOMPARE(control->palette().color(QPalette::Active, QPalette::ColorRole(textRole)), QColor(128, 0, 0));
         QCOMPARE(control->palette().color(QPalette::Inactive, QPalette::ColorRole(textRole)), QColor(128, 0, 0));
@@ -144,6 +150,24 @@ private slots:
         QCOMPARE(memo.wordWrapMode(), QTextOption::WrapAtWordBoundaryOrAnywhere);
         QCOMPARE(memo.verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
         QCOMPARE(memo.horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    }
+
+    // The six lines show whole in the box, at its size, with no scroll bar: "главной форме." showed only the
+    // top half of its letters in the stand-in face, whose lines are taller than the designed face's. The suite
+    // runs this at scale 1 and 2.
+    void allSixLinesShowWhole()
+    {
+        QVERIFY(showHelp());
+        QPlainTextEdit& memo = *Form2->Memo1;
+        QCOMPARE(memo.blockCount(), 6);
+        QCOMPARE(memo.size(), QSize(633, 153));
+        qreal bottom = memo.document()->documentMargin();
+        for (QTextBlock block = memo.document()->begin(); block.isValid(); block = block.next())
+            bottom += memo.document()->documentLayout()->blockBoundingRect(block).height();
+        QVERIFY2(bottom <= memo.viewport()->height(),
+                 qPrintable(QStringLiteral("the last line ends at %1 px of %2").arg(bottom).arg(memo.viewport()->height())));
+        QCOMPARE(memo.verticalScrollBar()->maximum(), 0);  // it would scroll to a line shown in part
+        QVERIFY(QFontInfo(memo.font()).pixelSize() >= 12);  // still a text to read
     }
 
     void enterBreaksTheLine()
