@@ -1,5 +1,7 @@
 #include "MediaGlyphs.h"
 
+#include "SchemeContrast.h"
+
 #include <QColor>
 #include <QPainter>
 #include <QPainterPath>
@@ -30,20 +32,8 @@ QColor colourOf(MediaButton button)
 const QColor greyedShadow{128, 128, 128};
 const QColor greyedHighlight{255, 255, 255};
 
-// WCAG's relative luminance and contrast ratio; 3:1 is its least for the parts of a control.
+// WCAG's least contrast for the parts of a control.
 constexpr qreal leastContrast = 3.0;
-
-qreal luminanceOf(const QColor& colour)
-{
-    const auto linear = [](qreal c) { return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };
-    return 0.2126 * linear(colour.redF()) + 0.7152 * linear(colour.greenF()) + 0.0722 * linear(colour.blueF());
-}
-
-qreal contrastBetween(const QColor& a, const QColor& b)
-{
-    const auto [darker, lighter] = std::minmax({luminanceOf(a), luminanceOf(b)});
-    return (lighter + 0.05) / (darker + 0.05);
-}
 
 QColor mixed(const QColor& from, const QColor& to, qreal share)
 {
@@ -55,14 +45,14 @@ QColor mixed(const QColor& from, const QColor& to, qreal share)
 // `colour` as the glyph shows it on `backdrop`: unchanged on a light face.
 QColor shownOn(const Backdrop& backdrop, const QColor& colour)
 {
-    if (luminanceOf(backdrop.face) >= luminanceOf(backdrop.text))
+    if (relativeLuminance(backdrop.face) >= relativeLuminance(backdrop.text))
         return colour;
     if (colour == QColor(Qt::black))
         return backdrop.text;
     constexpr int steps = 10;
     for (int step = 0; step < steps; ++step) {
         const QColor lifted = mixed(colour, backdrop.text, qreal(step) / steps);
-        if (contrastBetween(lifted, backdrop.face) >= leastContrast)
+        if (contrastRatio(lifted, backdrop.face) >= leastContrast)
             return lifted;
     }
     return backdrop.text;

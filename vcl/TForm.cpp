@@ -3,6 +3,7 @@
 #include "ELayoutError.h"
 #include "FrameExtents.h"
 #include "HandlerBinding.h"
+#include "SchemeContrast.h"
 #include "ScreenPlacement.h"
 #include "TApplication.h"
 
@@ -42,8 +43,10 @@ void TForm::Loaded()
     // Enter presses the focused push button, as Space does, as on the desktop the layouts were made for.
     for (QPushButton* button : findChildren<QPushButton*>())
         button->setAutoDefault(true);
+    vcl::fitDesignedTextColours(*this);
     vcl::bindHandlers(*this);
 }
+
 
 void TForm::Show()
 {

@@ -8,8 +8,9 @@
 //    the window's OUTER size, frame, caption and menu bar included: at first show the client is sized so that
 //    the frame the window manager adds makes up that size. The stored position is never used.
 //  - Dynamic properties (stdset="0", strings) on the top-level widget:
-//      BorderStyle = "bsSizeToolWin"   a resizable window; it stays a normal top-level window (a Qt::Tool
-//                                      window neither ends the program when closed nor gets a task-bar entry)
+//      BorderStyle = "bsSizeToolWin"   a tool window's frame, the close box only; it stays a normal top-level
+//                                      window (a Qt::Tool window neither ends the program when closed nor gets a
+//                                      task-bar entry)
 //      Position    = "poScreenCenter"  centred on the screen at first show (a window larger than the screen
 //                                      starts at its top-left corner), then left where the user puts it
 //    Without Position the window manager places the window. Any other value is a layout error.
@@ -19,6 +20,8 @@
 //  - Labels size themselves to their text (a design-time size in the .ui is replaced), as a TLabel with
 //    AutoSize does.
 //  - Components without a place on the window (TOpenDialog) are hidden children of the central widget.
+//  - Text colours the layout gives stay as they are on light faces; on the dark colour scheme the program
+//    starts in they are made lighter until they read at WCAG AA's 4.5:1.
 
 #include <QMainWindow>
 #include <QSize>

@@ -9,6 +9,7 @@
 #include "vcl/EMCIDeviceError.h"
 #include "vcl/ErrorBoxText.h"
 #include "vcl/MediaBarButton.h"
+#include "vcl/SchemeContrast.h"
 #include "vcl/TApplication.h"
 
 #include <QFile>
@@ -152,6 +153,33 @@ private slots:
         QCOMPARE(control->palette().color(control->foregroundRole()),
                  colour.isValid() ? colour : Form1->palette().color(QPalette::WindowText));
         QVERIFY(control->isVisible());
+    }
+
+    // On a dark colour scheme the layout's maroon is made lighter until it reads at WCAG AA's 4.5:1 on each
+    // control's face; on the light one it is exact maroon (controls()).
+    void textReadsOnADarkScheme()
+    {
+        const QPalette light = QApplication::palette();
+        QPalette dark(QColor(0x35, 0x35, 0x35), QColor(0x2b, 0x2b, 0x2b));  // Adwaita-dark's button and window
+        dark.setColor(QPalette::Base, QColor(0x2d, 0x2d, 0x2d));
+        for (const auto role : {QPalette::WindowText, QPalette::ButtonText, QPalette::Text})
+            dark.setColor(role, QColor(0xee, 0xee, 0xee));
+        delete Form1;
+        QApplication::setPalette(dark);
+        Application->CreateForm(Form1);
+        QApplication::setPalette(light);  // for the tests after this one; the form keeps what it was fitted to
+        for (const char* name : {"Label1", "Button1", "Button2", "GroupBox1", "RadioButton1", "RadioButton2",
+                                 "RadioButton3", "RadioButton4"}) {
+            const auto* control = Form1->findChild<QWidget*>(name);
+            const QColor text = control->palette().color(control->foregroundRole());
+            // Only a push button fills a face of its own; the others draw on the window's.
+            const QColor face = dark.color(control->inherits("QPushButton") ? QPalette::Button : QPalette::Window);
+            QVERIFY2(vcl::contrastRatio(text, face) >= 4.5,
+                     qPrintable(QStringLiteral("%1: %2 on %3, %4:1")
+                                    .arg(QLatin1String(name), text.name(), face.name())
+                                    .arg(vcl::contrastRatio(text, face))));
+            QCOMPARE(text.hslHue(), 0);  // still the layout's red
+        }
     }
 
     void bannerFitsTheWindow()

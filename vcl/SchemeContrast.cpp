@@ -1,0 +1,73 @@
+#include "SchemeContrast.h"
+
+#include <QApplication>
+#include <QHash>
+#include <QWidget>
+
+#include <cmath>
+
+namespace vcl {
+namespace {
+
+constexpr double readableContrast = 4.5;  // WCAG AA, body text
+
+// The face a text role is drawn on.
+QPalette::ColorRole faceOf(QPalette::ColorRole text)
+{
+    switch (text) {
+    case QPalette::ButtonText: return QPalette::Button;
+    case QPalette::Text: return QPalette::Base;
+    default: return QPalette::Window;
+    }
+}
+
+constexpr QPalette::ColorRole textRoles[] = {QPalette::WindowText, QPalette::ButtonText, QPalette::Text};
+constexpr QPalette::ColorGroup groups[] = {QPalette::Active, QPalette::Inactive};
+
+}  // namespace
+
+double relativeLuminance(const QColor& colour)
+{
+    const auto linear = [](double channel) {
+        return channel <= 0.04045 ? channel / 12.92 : std::pow((channel + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(colour.redF()) + 0.7152 * linear(colour.greenF()) + 0.0722 * linear(colour.blueF());
+}
+
+double contrastRatio(const QColor& a, const QColor& b)
+{
+    const double la = relativeLuminance(a);
+    const double lb = relativeLuminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+QColor readableOn(const QColor& text, const QColor& face)
+{
+    if (relativeLuminance(face) >= relativeLuminance(text))
+        return text;
+    QColor lifted = text.toHsl();
+    while (contrastRatio(lifted, face) < readableContrast && lifted.lightness() < 255)
+        lifted.setHsl(lifted.hslHue(), lifted.hslSaturation(), std::min(255, lifted.lightness() + 2));
+    return lifted.toRgb();
+}
+
+void fitDesignedTextColours(const QWidget& form)
+{
+    // A palette of the text roles alone for each control, so that the faces go on following the scheme.
+    QHash<QWidget*, QPalette> own;
+    for (QWidget* control : form.findChildren<QWidget*>()) {
+        const QPalette scheme = QApplication::palette(control);
+        for (const auto group : groups)
+            for (const auto role : textRoles) {
+                const QColor designed = control->palette().color(group, role);
+                if (designed == scheme.color(group, role))
+                    continue;
+                const QColor face = control->palette().color(group, faceOf(role));
+                own[control].setColor(group, role, readableOn(designed, face));
+            }
+    }
+    for (auto control = own.cbegin(); control != own.cend(); ++control)
+        control.key()->setPalette(control.value());
+}
+
+}  // namespace vcl

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QColor>
+#include <QPalette>
+
+class QWidget;
+
+namespace vcl {
+
+// WCAG's relative luminance, from 0 (black) to 1 (white).
+double relativeLuminance(const QColor& colour);
+// WCAG's contrast ratio of two colours, from 1 (the same) to 21 (black on white).
+double contrastRatio(const QColor& a, const QColor& b);
+
+// `text` as it is, on a face lighter than it; on a darker face (a dark colour scheme), the same hue made lighter
+// until it reaches WCAG AA's 4.5:1 against the face, or white.
+QColor readableOn(const QColor& text, const QColor& face);
+
+// Makes the text colours the layout gives the controls under `form` (each text role whose colour differs from
+// the scheme's) readable on the faces of the scheme it now has; every other role, the faces among them, still
+// follows the scheme.
+void fitDesignedTextColours(const QWidget& form);
+
+}  // namespace vcl
