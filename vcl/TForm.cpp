@@ -8,6 +8,7 @@
 #include "TApplication.h"
 
 #include <QCloseEvent>
+#include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
@@ -43,6 +44,13 @@ void TForm::Loaded()
     // Enter presses the focused push button, as Space does, as on the desktop the layouts were made for.
     for (QPushButton* button : findChildren<QPushButton*>())
         button->setAutoDefault(true);
+    // The layouts pad some captions with spaces to place them; a screen reader says the words alone.
+    for (QAbstractButton* button : findChildren<QAbstractButton*>())
+        if (button->accessibleName().isEmpty() && button->text() != button->text().trimmed())
+            button->setAccessibleName(button->text().trimmed());
+    for (QGroupBox* group : findChildren<QGroupBox*>())
+        if (group->accessibleName().isEmpty() && group->title() != group->title().trimmed())
+            group->setAccessibleName(group->title().trimmed());
     vcl::fitDesignedTextColours(*this);
     vcl::bindHandlers(*this);
 }

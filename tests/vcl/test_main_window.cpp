@@ -12,6 +12,7 @@
 #include "vcl/SchemeContrast.h"
 #include "vcl/TApplication.h"
 
+#include <QAccessible>
 #include <QFile>
 #include <QFontInfo>
 #include <QGroupBox>
@@ -153,6 +154,19 @@ private slots:
         QCOMPARE(control->palette().color(control->foregroundRole()),
                  colour.isValid() ? colour : Form1->palette().color(QPalette::WindowText));
         QVERIFY(control->isVisible());
+    }
+
+    // A screen reader says the captions' words, without the spaces the layout places them with.
+    void accessibleNamesAreTheCaptionsWords()
+    {
+        const std::pair<const char*, const char*> expected[] = {
+            {"RadioButton1", "Сайт"}, {"RadioButton2", "Мыло"}, {"RadioButton3", "ICQ"}, {"RadioButton4", "ЖЖ"},
+            {"GroupBox1", "МОИ КОНТАКТЫ"}, {"Button1", "Открыть"}, {"Button2", "Выход"}};
+        for (const auto& [name, words] : expected) {
+            QAccessibleInterface* control = QAccessible::queryAccessibleInterface(Form1->findChild<QWidget*>(name));
+            QVERIFY(control);
+            QCOMPARE(control->text(QAccessible::Name), QString::fromUtf8(words));
+        }
     }
 
     // On a dark colour scheme the layout's maroon is made lighter until it reads at WCAG AA's 4.5:1 on each

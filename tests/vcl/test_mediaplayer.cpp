@@ -217,6 +217,7 @@ private slots:
     void oneTabStopArrowsMoveSpacePresses();
     void buttonsHaveRussianAccessibleNames_data();
     void buttonsHaveRussianAccessibleNames();
+    void screenReadersFollowTheMark();
 
     // Glyphs
     void glyphsRenderAtTheDeviceResolution_data();
@@ -795,6 +796,38 @@ void MediaPlayerTest::buttonsHaveRussianAccessibleNames()
 
     open(bar, fixture("tone440.wav"));
     QCOMPARE(bool(buttonInterface->state().disabled), !buttonOf(bar, button)->isEnabled());
+}
+
+// A screen reader sees the button the mark is on as the focused one as the mark moves (the bar keeps the
+// keyboard focus), and can press it. (The focus events that tell it of a move reach only a running assistive
+// technology, which the offscreen platform has none of.)
+void MediaPlayerTest::screenReadersFollowTheMark()
+{
+    DiskOutput output(Pace::Fast);
+    ShownBar shown;
+    TMediaPlayer& bar = shown.bar;
+    open(bar, fixture("tone440.wav"));
+    bar.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&bar));
+    bar.setFocus();
+    const auto focusedButtons = [&bar] {
+        QStringList focused;
+        for (const auto button : vcl::allMediaButtons)
+            if (QAccessible::queryAccessibleInterface(buttonOf(bar, button))->state().focused)
+                focused << QLatin1String(englishName(button));
+        return focused.join(u' ');
+    };
+    QCOMPARE(focusedButtons(), QString("Play"));
+    QTest::keyClick(&bar, Qt::Key_Right);
+    QCOMPARE(focusedButtons(), QString("Pause"));
+    bar.clearFocus();
+    QCOMPARE(focusedButtons(), QString());
+
+    QAccessibleInterface* play = QAccessible::queryAccessibleInterface(buttonOf(bar, MediaButton::Play));
+    QCOMPARE(play->role(), QAccessible::Button);
+    QCOMPARE(play->actionInterface()->actionNames(), QStringList{QAccessibleActionInterface::pressAction()});
+    play->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    QCOMPARE(bar.Mode(), mci::Mode::Playing);
 }
 
 void MediaPlayerTest::glyphsRenderAtTheDeviceResolution_data()
