@@ -21,7 +21,8 @@ e2e_start_program "$program"
 main=$(e2e_find_window Tembrolo 10)
 opened_at=$(e2e_recorded_frames "$recording")
 e2e_open_file "$main" "$E2E_DIR/mount/tone.mp3"
-e2e_wait_tone "$recording" "$opened_at" 440 5
+# From before the menu: under the sanitizers the dialog alone takes over a second to come up.
+e2e_wait_tone "$recording" "$opened_at" 440 10
 
 e2e_log "the share stops answering"
 e2e_stallfs_say "$control" block
@@ -34,5 +35,9 @@ e2e_wait_exit 10
 took_ms=$(awk -v a="$closed_at" -v b="$EPOCHREALTIME" 'BEGIN { printf "%d", (b - a) * 1000 }')
 ((E2E_EXIT_STATUS == 0)) || e2e_fail "the program exited with $E2E_EXIT_STATUS"
 e2e_log "the program ended $took_ms ms after Выход was chosen"
-((took_ms < 1000)) || e2e_fail "the program ended only $took_ms ms after Выход was chosen, while a read hung"
+# LeakSanitizer checks the whole heap as the process exits: 250-350 ms more than the program's own exit.
+within_ms=1000
+[[ ${E2E_SANITIZED:-} == 1 ]] && within_ms=1500
+((took_ms < within_ms)) ||
+    e2e_fail "the program ended only $took_ms ms after Выход was chosen (wanted < $within_ms), while a read hung"
 e2e_log "passed"
