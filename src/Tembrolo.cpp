@@ -2,6 +2,7 @@
 // event loop.
 #include "CommandLine.h"
 #include "MainUnit.h"
+#include "MediaPlayer2.h"
 #include "Unit2.h"
 #include "vcl/TApplication.h"
 
@@ -19,6 +20,7 @@ int main(int argc, char** argv)
     Application->CreateForm(Form2);
     if (!commandLine.file.isEmpty())
         Form1->PlayOnceShown(commandLine.file);
+    MediaPlayer2::offerWhenPainted(*Form1);
     Application->Run();
     return 0;
 }

@@ -20,7 +20,7 @@ TMediaPlayer::TMediaPlayer(QWidget* parent) : QWidget(parent)
         buttons_[i] = new vcl::MediaBarButton(button, this);
         connect(buttons_[i], &QAbstractButton::clicked, this, [this, i, button] {
             moveFocusMark(int(i));
-            press(button);
+            Press(button);
         });
     }
     updateButtons();
@@ -91,8 +91,10 @@ void TMediaPlayer::recordingErrors(Operation operation)
     updateButtons();
 }
 
-void TMediaPlayer::press(MediaButton button)
+void TMediaPlayer::Press(MediaButton button)
 {
+    if (!vcl::isUsable(button, device_.mode(), device_.capabilities()))
+        return;
     recordingErrors([this, button] {
         switch (button) {
         case MediaButton::Play: playFromCurrentPosition(); break;
@@ -122,12 +124,19 @@ void TMediaPlayer::playFromCurrentPosition()
 
 void TMediaPlayer::seekBy(std::int64_t frames) { device_.seek(device_.position() + frames); }
 
+void TMediaPlayer::SeekTo(std::int64_t frame)
+{
+    requireOpen();
+    recordingErrors([this, frame] { device_.seek(frame); });
+}
+
 void TMediaPlayer::updateButtons()
 {
     const mci::Mode mode = device_.mode();
     const mci::Capabilities capabilities = device_.capabilities();
     for (auto* button : buttons_)
         button->setEnabled(vcl::isUsable(button->button(), mode, capabilities));
+    emit Changed();
 }
 
 QSize TMediaPlayer::sizeHint() const { return {253, 30}; }

@@ -40,13 +40,24 @@ public:
     // Halts playback and returns to the start.
     void Stop();
 
+    // Does what the bar's `button` does when clicked, greyed or not: a greyed one does nothing.
+    void Press(vcl::MediaButton button);
+    // Moves to `frame` (clamped to the file), as the bar's seeking buttons do.
+    void SeekTo(std::int64_t frame);
+
     mci::Mode Mode() const { return device_.mode(); }
+    mci::Capabilities Capabilities() const { return device_.capabilities(); }
     std::int64_t Position() const { return device_.position(); }  // in frames
     std::int64_t Length() const { return device_.length(); }
+    int SampleRate() const { return device_.format().sampleRate; }  // 0 while nothing is open
     // The device's text for the last error that was recorded rather than raised; empty after a success.
     QString ErrorMessage() const { return errorMessage_; }
 
     QSize sizeHint() const override;
+
+signals:
+    // The mode, the file or what the device can do may have changed: after every call, and when playback ends.
+    void Changed();
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -59,7 +70,6 @@ private:
     // Runs a device operation, recording its error instead of raising it, and brings the buttons up to date.
     template <typename Operation>
     void recordingErrors(Operation operation);
-    void press(vcl::MediaButton button);
     void playFromCurrentPosition();
     void seekBy(std::int64_t frames);
     void updateButtons();

@@ -1,0 +1,182 @@
+#include "MediaPlayer2.h"
+
+#include "MainUnit.h"
+#include "vcl/Dispatch.h"
+
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QEvent>
+#include <QFileInfo>
+#include <QUrl>
+
+namespace {
+
+const QString objectPath = QStringLiteral("/org/mpris/MediaPlayer2");
+const QString serviceName = QStringLiteral("org.mpris.MediaPlayer2.tembrolo");
+const QString playerInterface = QStringLiteral("org.mpris.MediaPlayer2.Player");
+// The one track there is: the file that is open.
+const QDBusObjectPath trackId(QStringLiteral("/org/example/tembrolo/track"));
+
+qlonglong microseconds(std::int64_t frames, int rate)
+{
+    return rate > 0 ? qlonglong(frames * 1'000'000 / rate) : 0;
+}
+
+std::int64_t frames(qlonglong microseconds, int rate) { return std::int64_t(microseconds) * rate / 1'000'000; }
+
+}  // namespace
+
+MediaPlayer2::MediaPlayer2(TForm1& form) : QObject(&form), form_(form)
+{
+    new MediaPlayer2Root(*this);
+    new MediaPlayer2Player(*this);
+}
+
+void MediaPlayer2::offerWhenPainted(TForm1& form)
+{
+    // libdbus would launch a bus of its own where the session has none, and leave it running.
+    if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"))
+        return;
+    form.installEventFilter(new MediaPlayer2(form));
+}
+
+bool MediaPlayer2::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Paint) {
+        watched->removeEventFilter(this);
+        QMetaObject::invokeMethod(this, &MediaPlayer2::publish, Qt::QueuedConnection);
+    }
+    return false;
+}
+
+void MediaPlayer2::publish()
+{
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected() || !bus.registerObject(objectPath, this, QDBusConnection::ExportAdaptors))
+        return;
+    bus.registerService(serviceName);  // a second player leaves the name to the first
+    told_ = playerProperties();
+    connect(&bar(), &TMediaPlayer::Changed, this, &MediaPlayer2::announceChanges);
+}
+
+TMediaPlayer& MediaPlayer2::bar() const { return *form_.MediaPlayer1; }
+
+QVariantMap MediaPlayer2::playerProperties() const
+{
+    const auto* player = findChild<MediaPlayer2Player*>();
+    return {{QStringLiteral("PlaybackStatus"), player->playbackStatus()},
+            {QStringLiteral("Metadata"), player->metadata()},
+            {QStringLiteral("CanPlay"), player->canPlay()},
+            {QStringLiteral("CanPause"), player->canPause()},
+            {QStringLiteral("CanSeek"), player->canSeek()}};
+}
+
+void MediaPlayer2::announceChanges()
+{
+    const QVariantMap now = playerProperties();
+    QVariantMap changed;
+    for (auto property = now.cbegin(); property != now.cend(); ++property)
+        if (told_.value(property.key()) != property.value())
+            changed.insert(property.key(), property.value());
+    told_ = now;
+    if (changed.isEmpty())
+        return;
+    QDBusMessage signal =
+        QDBusMessage::createSignal(objectPath, QStringLiteral("org.freedesktop.DBus.Properties"),
+                                   QStringLiteral("PropertiesChanged"));
+    signal << playerInterface << changed << QStringList();
+    QDBusConnection::sessionBus().send(signal);
+}
+
+MediaPlayer2Root::MediaPlayer2Root(MediaPlayer2& player) : QDBusAbstractAdaptor(&player), player_(player) {}
+
+QString MediaPlayer2Root::identity() const { return QStringLiteral("Tembrolo"); }
+
+QString MediaPlayer2Root::desktopEntry() const { return QStringLiteral("org.example.tembrolo"); }
+
+QStringList MediaPlayer2Root::uriSchemes() const { return {QStringLiteral("file")}; }
+
+QStringList MediaPlayer2Root::mimeTypes() const
+{
+    return {QStringLiteral("audio/mpeg"), QStringLiteral("audio/x-wav"), QStringLiteral("audio/wav"),
+            QStringLiteral("audio/vnd.wave")};
+}
+
+void MediaPlayer2Root::Raise() { player_.form().Show(); }
+
+void MediaPlayer2Root::Quit() { player_.form().Close(); }
+
+MediaPlayer2Player::MediaPlayer2Player(MediaPlayer2& player) : QDBusAbstractAdaptor(&player), player_(player) {}
+
+QString MediaPlayer2Player::playbackStatus() const
+{
+    switch (player_.bar().Mode()) {
+    case mci::Mode::Playing: return QStringLiteral("Playing");
+    case mci::Mode::Paused: return QStringLiteral("Paused");
+    default: return QStringLiteral("Stopped");
+    }
+}
+
+QVariantMap MediaPlayer2Player::metadata() const
+{
+    const TMediaPlayer& bar = player_.bar();
+    if (bar.Mode() == mci::Mode::NotOpen)
+        return {};
+    return {{QStringLiteral("mpris:trackid"), QVariant::fromValue(trackId)},
+            {QStringLiteral("mpris:length"), microseconds(bar.Length(), bar.SampleRate())},
+            {QStringLiteral("xesam:url"), QUrl::fromLocalFile(bar.FileName()).toString()},
+            {QStringLiteral("xesam:title"), QFileInfo(bar.FileName()).fileName()}};
+}
+
+qlonglong MediaPlayer2Player::position() const
+{
+    return microseconds(player_.bar().Position(), player_.bar().SampleRate());
+}
+
+bool MediaPlayer2Player::canPlay() const { return player_.bar().Capabilities().canPlay; }
+
+bool MediaPlayer2Player::canPause() const { return player_.bar().Capabilities().canPause; }
+
+bool MediaPlayer2Player::canSeek() const { return player_.bar().Capabilities().canSeek; }
+
+void MediaPlayer2Player::Play()
+{
+    vcl::dispatchHandler([this] { player_.bar().Press(vcl::MediaButton::Play); });
+}
+
+void MediaPlayer2Player::Pause()
+{
+    if (player_.bar().Mode() == mci::Mode::Playing)
+        vcl::dispatchHandler([this] { player_.bar().Press(vcl::MediaButton::Pause); });
+}
+
+void MediaPlayer2Player::PlayPause()
+{
+    if (player_.bar().Mode() == mci::Mode::Playing)
+        Pause();
+    else
+        Play();
+}
+
+void MediaPlayer2Player::Stop()
+{
+    vcl::dispatchHandler([this] { player_.bar().Press(vcl::MediaButton::Stop); });
+}
+
+void MediaPlayer2Player::Seek(qlonglong offset)
+{
+    if (!canSeek())
+        return;
+    TMediaPlayer& bar = player_.bar();
+    vcl::dispatchHandler([&] { bar.SeekTo(bar.Position() + frames(offset, bar.SampleRate())); });
+    emit Seeked(position());
+}
+
+void MediaPlayer2Player::SetPosition(const QDBusObjectPath& track, qlonglong at)
+{
+    TMediaPlayer& bar = player_.bar();
+    if (!canSeek() || track != trackId || at < 0 || at > microseconds(bar.Length(), bar.SampleRate()))
+        return;
+    vcl::dispatchHandler([&] { bar.SeekTo(frames(at, bar.SampleRate())); });
+    emit Seeked(position());
+}

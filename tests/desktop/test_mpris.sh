@@ -1,0 +1,85 @@
+#!/usr/bin/env bash
+# The desktop's media keys and media widget, through MPRIS 2 on a private session bus: the program offers itself
+# once its window shows, PlayPause silences the sink and plays on, Metadata names the file, the end of a file is
+# told by PropertiesChanged, and Quit ends the program as Выход does. With no session bus there is no MPRIS and
+# no bus gets started.
+#   test_mpris.sh TEMBROLO TONEDETECT
+source "$(dirname "$0")/../e2e/lib.sh"
+program=${1:?usage: test_mpris.sh TEMBROLO TONEDETECT}
+TONEDETECT=${2:?usage: test_mpris.sh TEMBROLO TONEDETECT}
+service=org.mpris.MediaPlayer2.tembrolo
+
+e2e_begin
+e2e_start_window_manager
+dbus-daemon --session --nofork --print-address=3 3>"$E2E_DIR/bus-address" >/dev/null 2>&1 &
+E2E_PIDS+=($!)
+bus_address() { [[ -s $E2E_DIR/bus-address ]]; }
+e2e_poll 5 bus_address || e2e_fail "the private session bus did not start"
+DBUS_SESSION_BUS_ADDRESS=$(head -1 "$E2E_DIR/bus-address")
+export DBUS_SESSION_BUS_ADDRESS
+
+mpris() { gdbus call --session --dest "$service" --object-path /org/mpris/MediaPlayer2 --method "$@"; }
+player_property() { mpris org.freedesktop.DBus.Properties.Get org.mpris.MediaPlayer2.Player "$1"; }
+status_is() { [[ $(player_property PlaybackStatus 2>/dev/null) == "(<'$1'>,)" ]]; }
+offered() {
+    [[ $(gdbus call --session --dest org.freedesktop.DBus --object-path /org/freedesktop/DBus \
+        --method org.freedesktop.DBus.NameHasOwner "$service" 2>/dev/null) == "(true,)" ]]
+}
+
+tone="$E2E_DIR/тон 440.mp3"
+e2e_make_tone_mp3 440 30 "$tone"
+recording="$E2E_DIR/sink.raw"
+e2e_start_recording "$recording"
+
+e2e_log "offered once the window shows"
+from=$(e2e_recorded_frames "$recording")
+e2e_start_program "$program" "$tone"
+e2e_find_window Tembrolo 10 >/dev/null
+e2e_poll 10 offered || e2e_fail "no $service on the session bus"
+e2e_wait_tone "$recording" "$from" 440 5
+status_is Playing || e2e_fail "PlaybackStatus is $(player_property PlaybackStatus)"
+
+metadata=$(player_property Metadata)
+[[ $metadata == *"'xesam:title': <'тон 440.mp3'>"* && $metadata == *"'mpris:length': <int64 30"* ]] ||
+    e2e_fail "Metadata: $metadata"
+e2e_log "Metadata: $metadata"
+
+e2e_log "PlayPause pauses and plays on"
+mpris org.mpris.MediaPlayer2.Player.PlayPause >/dev/null
+e2e_poll 5 status_is Paused || e2e_fail "PlaybackStatus after PlayPause is $(player_property PlaybackStatus)"
+e2e_wait_silence "$recording" 300 5
+from=$(e2e_recorded_frames "$recording")
+mpris org.mpris.MediaPlayer2.Player.PlayPause >/dev/null
+e2e_poll 5 status_is Playing || e2e_fail "PlaybackStatus after the second PlayPause is $(player_property PlaybackStatus)"
+e2e_wait_tone "$recording" "$from" 440 5
+
+e2e_log "Quit ends the program"
+mpris org.mpris.MediaPlayer2.Quit >/dev/null
+e2e_wait_exit 10
+((E2E_EXIT_STATUS == 0)) || e2e_fail "the program exited with $E2E_EXIT_STATUS after Quit"
+
+e2e_log "the end of a file is told"
+short="$E2E_DIR/short.mp3"
+e2e_make_tone_mp3 440 2 "$short"
+e2e_start_program "$program" "$short"
+e2e_poll 10 offered || e2e_fail "no $service on the session bus"
+gdbus monitor --session --dest "$service" >"$E2E_DIR/signals.txt" 2>&1 &
+E2E_PIDS+=($!)
+told_stopped() { grep -q "'PlaybackStatus': <'Stopped'>" "$E2E_DIR/signals.txt"; }
+e2e_poll 10 told_stopped || e2e_fail "no PropertiesChanged with PlaybackStatus Stopped at the end: $(cat "$E2E_DIR/signals.txt")"
+grep -q "org.freedesktop.DBus.Properties.PropertiesChanged ('org.mpris.MediaPlayer2.Player'" "$E2E_DIR/signals.txt" ||
+    e2e_fail "the change was not told as the Player's PropertiesChanged: $(cat "$E2E_DIR/signals.txt")"
+kill "$E2E_PROGRAM_PID"
+e2e_wait_exit 5
+
+e2e_log "no session bus, no MPRIS and no bus started"
+before=$(pgrep -c -x dbus-daemon || true)
+e2e_start_program env -u DBUS_SESSION_BUS_ADDRESS "$program" "$tone"
+e2e_find_window Tembrolo 10 >/dev/null
+sleep 1
+after=$(pgrep -c -x dbus-daemon || true)
+((after == before)) || e2e_fail "a session bus was started: $before dbus-daemon before, $after after"
+e2e_process_gone "$E2E_PROGRAM_PID" && e2e_fail "the program ended without a session bus"
+kill "$E2E_PROGRAM_PID"
+e2e_wait_exit 5
+e2e_log "passed"
