@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AudioFormat.h"
+#include "Tags.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -27,6 +28,8 @@ public:
     // False where the library cannot seek in the stream: then only seek(0) works, by reading it again from its
     // start, and a seek anywhere else throws DeviceError.
     virtual bool canSeek() const { return true; }
+    // Read at open.
+    virtual Tags tags() const { return {}; }
 
 protected:
     // `path` only names the file in error texts.

@@ -78,6 +78,7 @@ void Device::seek(std::int64_t frame) { session().seek(frame); }
 std::int64_t Device::position() const { return state_->session ? state_->session->position() : 0; }
 std::int64_t Device::length() const { return state_->session ? state_->session->length() : 0; }
 AudioFormat Device::format() const { return state_->session ? state_->session->format() : AudioFormat{}; }
+Tags Device::tags() const { return state_->session ? state_->session->tags() : Tags{}; }
 Mode Device::mode() const { return state_->session ? state_->session->mode() : Mode::NotOpen; }
 
 Capabilities Device::capabilities() const

@@ -2,6 +2,7 @@
 
 #include "AudioFormat.h"
 #include "AudioOutput.h"
+#include "Tags.h"
 
 #include <cstdint>
 #include <functional>
@@ -62,6 +63,7 @@ public:
     std::int64_t position() const;
     std::int64_t length() const;
     AudioFormat format() const;
+    Tags tags() const;  // empty while nothing is open
     Mode mode() const;
     Capabilities capabilities() const;
 

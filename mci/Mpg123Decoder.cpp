@@ -63,7 +63,45 @@ Mpg123Decoder::Mpg123Decoder(int fd, std::string filePath, std::int64_t fileByte
     std::vector<float> firstFrame(longestMpegFrame * channels);
     if (read(firstFrame.data(), longestMpegFrame) == 0)
         failDamaged();
+    readTags();
     seek(0);
+}
+
+// ID3v2 where the file has it (libmpg123 gives its text in UTF-8), else ID3v1's Latin-1 fields.
+void Mpg123Decoder::readTags()
+{
+    mpg123_id3v1* v1 = nullptr;
+    mpg123_id3v2* v2 = nullptr;
+    if (!(mpg123_meta_check(handle_.get()) & MPG123_ID3) || mpg123_id3(handle_.get(), &v1, &v2) != MPG123_OK)
+        return;
+    const auto text = [](const mpg123_string* field) {
+        return field && field->fill > 1 ? std::string(field->p, field->fill - 1) : std::string();
+    };
+    const auto latin1 = [](const char* field, std::size_t size) {
+        std::string utf8;
+        for (std::size_t i = 0; i < size && field[i]; ++i) {
+            const auto c = static_cast<unsigned char>(field[i]);
+            if (c < 0x80) {
+                utf8 += char(c);
+            } else {
+                utf8 += char(0xC0 | (c >> 6));
+                utf8 += char(0x80 | (c & 0x3F));
+            }
+        }
+        while (!utf8.empty() && utf8.back() == ' ')
+            utf8.pop_back();  // ID3v1 pads with spaces
+        return utf8;
+    };
+    if (v2)
+        tags_ = {text(v2->title), text(v2->artist), text(v2->album)};
+    if (v1) {
+        if (tags_.title.empty())
+            tags_.title = latin1(v1->title, sizeof v1->title);
+        if (tags_.artist.empty())
+            tags_.artist = latin1(v1->artist, sizeof v1->artist);
+        if (tags_.album.empty())
+            tags_.album = latin1(v1->album, sizeof v1->album);
+    }
 }
 
 std::size_t Mpg123Decoder::readFrames(float* interleaved, std::size_t frames)

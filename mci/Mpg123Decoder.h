@@ -20,6 +20,7 @@ public:
     Mpg123Decoder(int fd, std::string path, std::int64_t fileBytes);
 
     AudioFormat format() const override { return format_; }
+    Tags tags() const override { return tags_; }
 
 private:
     struct HandleDeleter {
@@ -29,10 +30,12 @@ private:
     std::size_t readFrames(float* interleaved, std::size_t frames) override;
     void seekTo(std::int64_t frame) override;
     [[noreturn]] void failDamaged() const;
+    void readTags();
 
     OwnedFd fd_;  // libmpg123 never closes it; declared before the handle, so it is closed after the handle
     std::unique_ptr<mpg123_handle_struct, HandleDeleter> handle_;
     AudioFormat format_;
+    Tags tags_;
     // Set where the stream ended or broke off; what lies behind a break is not played.
     bool ended_ = false;
 };

@@ -197,6 +197,7 @@ bool PlaybackSession::openStream() noexcept
         backend_ = std::move(backend);
         format_ = stream->format;
         canSeek_ = decoder->canSeek();
+        tags_ = decoder->tags();
         length_ = decoder->lengthFrames();
         decoder_ = std::move(decoder);
         stream_ = std::move(stream);

@@ -61,6 +61,7 @@ public:
     std::int64_t length() const;
     AudioFormat format() const { return format_; }
     bool canSeek() const { return canSeek_; }
+    const Tags& tags() const { return tags_; }
     const std::shared_ptr<OutputBackend>& backend() const { return backend_; }
     Mode mode() const;
 
@@ -114,6 +115,7 @@ private:
     const Device::Handlers handlers_;
     AudioFormat format_;
     bool canSeek_ = false;
+    Tags tags_;
     Wakeup feederWakeup_;                   // posted by every side; the feeder waits on it
     std::unique_ptr<StreamBuffer> stream_;  // the pointer; the stream's own fields are lock-free
 

@@ -73,6 +73,11 @@ SndfileDecoder::SndfileDecoder(int fd, std::string filePath, Container container
         throw DeviceError(ErrorText::empty(path()));
     formatCode_ = info.format;
     headerFrames_ = info.frames;
+    const auto text = [this](int type) {
+        const char* value = sf_get_string(file_.get(), type);
+        return value ? std::string(value) : std::string();
+    };
+    tags_ = {text(SF_STR_TITLE), text(SF_STR_ARTIST), text(SF_STR_ALBUM)};
     setLength(info.frames);
     // For MPEG audio in a WAV, libsndfile takes libmpg123's length unscanned: without a LAME tag that is the
     // file's size over the first frame's, hundreds of frames off. It never reads past it, though. (Where a tagged

@@ -23,6 +23,7 @@ public:
     SndfileDecoder(int fd, std::string path, Container container);
 
     AudioFormat format() const override { return format_; }
+    Tags tags() const override { return tags_; }
     bool canSeek() const override { return seekable_; }
 
 private:
@@ -37,6 +38,7 @@ private:
     OwnedFd fd_;  // libsndfile is told not to close it, so that the file can be opened again
     std::unique_ptr<sf_private_tag, FileCloser> file_;  // none only where opening it again failed
     AudioFormat format_;
+    Tags tags_;  // as the file holds them: UTF-8 in FLAC and Ogg; a WAV's INFO chunk names no encoding
     // What the header said at open: opened again, the file must say the same.
     int formatCode_ = 0;
     std::int64_t headerFrames_ = 0;

@@ -122,10 +122,19 @@ QVariantMap MediaPlayer2Player::metadata() const
     const TMediaPlayer& bar = player_.bar();
     if (bar.Mode() == mci::Mode::NotOpen)
         return {};
-    return {{QStringLiteral("mpris:trackid"), QVariant::fromValue(trackId)},
-            {QStringLiteral("mpris:length"), microseconds(bar.Length(), bar.SampleRate())},
-            {QStringLiteral("xesam:url"), QUrl::fromLocalFile(bar.FileName()).toString()},
-            {QStringLiteral("xesam:title"), QFileInfo(bar.FileName()).fileName()}};
+    const mci::Tags tags = bar.Tags();
+    // Invalid UTF-8 (a WAV's INFO chunk in some other encoding) comes out with replacement characters: D-Bus
+    // carries UTF-8 only.
+    const QString title = QString::fromUtf8(tags.title);
+    QVariantMap metadata{{QStringLiteral("mpris:trackid"), QVariant::fromValue(trackId)},
+                         {QStringLiteral("mpris:length"), microseconds(bar.Length(), bar.SampleRate())},
+                         {QStringLiteral("xesam:url"), QUrl::fromLocalFile(bar.FileName()).toString()},
+                         {QStringLiteral("xesam:title"), title.isEmpty() ? QFileInfo(bar.FileName()).fileName() : title}};
+    if (!tags.artist.empty())
+        metadata.insert(QStringLiteral("xesam:artist"), QStringList{QString::fromUtf8(tags.artist)});
+    if (!tags.album.empty())
+        metadata.insert(QStringLiteral("xesam:album"), QString::fromUtf8(tags.album));
+    return metadata;
 }
 
 qlonglong MediaPlayer2Player::position() const

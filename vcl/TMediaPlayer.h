@@ -50,6 +50,7 @@ public:
     std::int64_t Position() const { return device_.position(); }  // in frames
     std::int64_t Length() const { return device_.length(); }
     int SampleRate() const { return device_.format().sampleRate; }  // 0 while nothing is open
+    mci::Tags Tags() const { return device_.tags(); }
     // The device's text for the last error that was recorded rather than raised; empty after a success.
     QString ErrorMessage() const { return errorMessage_; }
 

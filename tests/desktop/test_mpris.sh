@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The desktop's media keys and media widget, through MPRIS 2 on a private session bus: the program offers itself
-# once its window shows, PlayPause silences the sink and plays on, Metadata names the file, the end of a file is
-# told by PropertiesChanged, and Quit ends the program as Выход does. With no session bus there is no MPRIS and
-# no bus gets started.
+# once its window shows, PlayPause silences the sink and plays on, Metadata names the file (by its tags where it
+# has them), the end of a file is told by PropertiesChanged, and Quit ends the program as Выход does. With no
+# session bus there is no MPRIS and no bus gets started.
 #   test_mpris.sh TEMBROLO TONEDETECT
 source "$(dirname "$0")/../e2e/lib.sh"
 program=${1:?usage: test_mpris.sh TEMBROLO TONEDETECT}
@@ -58,13 +58,18 @@ mpris org.mpris.MediaPlayer2.Quit >/dev/null
 e2e_wait_exit 10
 ((E2E_EXIT_STATUS == 0)) || e2e_fail "the program exited with $E2E_EXIT_STATUS after Quit"
 
-e2e_log "the end of a file is told"
+e2e_log "a tagged file's Metadata, and the end of the file told"
 short="$E2E_DIR/short.mp3"
-e2e_make_tone_mp3 440 2 "$short"
+sox -V1 -R -D -n -r "$E2E_RATE" -c 2 -b 16 -e signed-integer -t wav - synth 2 sine 440 gain -6 |
+    lame --quiet -b 128 --id3v2-only --id3v2-utf16 --tt "Песня" --ta "Автор" --tl "Альбом" - "$short" ||
+    e2e_fail "cannot make the tagged file $short"
 e2e_start_program "$program" "$short"
 e2e_poll 10 offered || e2e_fail "no $service on the session bus"
 gdbus monitor --session --dest "$service" >"$E2E_DIR/signals.txt" 2>&1 &
 E2E_PIDS+=($!)
+metadata=$(player_property Metadata)
+[[ $metadata == *"'xesam:title': <'Песня'>"* && $metadata == *"'xesam:artist': <['Автор']>"* &&
+    $metadata == *"'xesam:album': <'Альбом'>"* ]] || e2e_fail "Metadata of the tagged file: $metadata"
 told_stopped() { grep -q "'PlaybackStatus': <'Stopped'>" "$E2E_DIR/signals.txt"; }
 e2e_poll 10 told_stopped || e2e_fail "no PropertiesChanged with PlaybackStatus Stopped at the end: $(cat "$E2E_DIR/signals.txt")"
 grep -q "org.freedesktop.DBus.Properties.PropertiesChanged ('org.mpris.MediaPlayer2.Player'" "$E2E_DIR/signals.txt" ||

@@ -119,6 +119,8 @@ private slots:
     void lengthEndsWhereTheAudioDoes();
     void lengthMissingFromTheHeaderIsCounted_data();
     void lengthMissingFromTheHeaderIsCounted();
+    void tagsAreRead_data();
+    void tagsAreRead();
     void badInputsAreRefused_data();
     void badInputsAreRefused();
     void decoderClosesItsFile_data();
@@ -486,6 +488,28 @@ void TestDecoders::lengthMissingFromTheHeaderIsCounted()
     }
     decoder->seek(0);
     QCOMPARE(decodeAll(*decoder).size(), decoded.size());
+}
+
+void TestDecoders::tagsAreRead_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QStringList>("tags");  // title, artist, album
+    QTest::newRow("ID3v2, UTF-16") << "mp3-id3v2-tags.mp3" << QStringList{"Песня", "Автор", "Альбом"};
+    QTest::newRow("ID3v1 alone, Latin-1") << "mp3-id3v1-tags.mp3" << QStringList{"Café", "Artist", "Album"};
+    QTest::newRow("Vorbis comments in FLAC") << "flac-tags.flac" << QStringList{"Песня", "Автор", "Альбом"};
+    QTest::newRow("MP3 with none") << "mp3-cbr-no-tag.mp3" << QStringList{"", "", ""};
+    QTest::newRow("WAV with none") << "pcm-s16-stereo-44100.wav" << QStringList{"", "", ""};
+}
+
+void TestDecoders::tagsAreRead()
+{
+    QFETCH(QString, name);
+    QFETCH(QStringList, tags);
+    const auto decoder = mci::openDecoder(fixture(name).toStdString());
+    const mci::Tags read = decoder->tags();
+    QCOMPARE((QStringList{QString::fromStdString(read.title), QString::fromStdString(read.artist),
+                          QString::fromStdString(read.album)}),
+             tags);
 }
 
 void TestDecoders::badInputsAreRefused_data()
