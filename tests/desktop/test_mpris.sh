@@ -63,10 +63,11 @@ short="$E2E_DIR/short.mp3"
 sox -V1 -R -D -n -r "$E2E_RATE" -c 2 -b 16 -e signed-integer -t wav - synth 2 sine 440 gain -6 |
     lame --quiet -b 128 --id3v2-only --id3v2-utf16 --tt "Песня" --ta "Автор" --tl "Альбом" - "$short" ||
     e2e_fail "cannot make the tagged file $short"
-e2e_start_program "$program" "$short"
-e2e_poll 10 offered || e2e_fail "no $service on the session bus"
+# Watched from before the program starts: however late it comes onto the bus, the end of the file is seen.
 gdbus monitor --session --dest "$service" >"$E2E_DIR/signals.txt" 2>&1 &
 E2E_PIDS+=($!)
+e2e_start_program "$program" "$short"
+e2e_poll 10 offered || e2e_fail "no $service on the session bus"
 metadata=$(player_property Metadata)
 [[ $metadata == *"'xesam:title': <'Песня'>"* && $metadata == *"'xesam:artist': <['Автор']>"* &&
     $metadata == *"'xesam:album': <'Альбом'>"* ]] || e2e_fail "Metadata of the tagged file: $metadata"
