@@ -26,10 +26,9 @@ std::int64_t frames(qlonglong microseconds, int rate) { return std::int64_t(micr
 
 }  // namespace
 
-MediaPlayer2::MediaPlayer2(TForm1& form) : QObject(&form), form_(form)
+MediaPlayer2::MediaPlayer2(TForm1& form) : QObject(&form), form_(form), player_(new MediaPlayer2Player(*this))
 {
     new MediaPlayer2Root(*this);
-    new MediaPlayer2Player(*this);
 }
 
 void MediaPlayer2::offerWhenPainted(TForm1& form)
@@ -63,12 +62,11 @@ TMediaPlayer& MediaPlayer2::bar() const { return *form_.MediaPlayer1; }
 
 QVariantMap MediaPlayer2::playerProperties() const
 {
-    const auto* player = findChild<MediaPlayer2Player*>();
-    return {{QStringLiteral("PlaybackStatus"), player->playbackStatus()},
-            {QStringLiteral("Metadata"), player->metadata()},
-            {QStringLiteral("CanPlay"), player->canPlay()},
-            {QStringLiteral("CanPause"), player->canPause()},
-            {QStringLiteral("CanSeek"), player->canSeek()}};
+    return {{QStringLiteral("PlaybackStatus"), player_->playbackStatus()},
+            {QStringLiteral("Metadata"), player_->metadata()},
+            {QStringLiteral("CanPlay"), player_->canPlay()},
+            {QStringLiteral("CanPause"), player_->canPause()},
+            {QStringLiteral("CanSeek"), player_->canSeek()}};
 }
 
 void MediaPlayer2::announceChanges()

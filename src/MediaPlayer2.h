@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <QVariantMap>
 
+class MediaPlayer2Player;
 class TForm1;
 class TMediaPlayer;
 
@@ -31,6 +32,7 @@ private:
     void announceChanges();
 
     TForm1& form_;
+    const MediaPlayer2Player* const player_;  // its child, the Player interface
     QVariantMap told_;
 };
 

@@ -1,7 +1,6 @@
 #include "SchemeContrast.h"
 
 #include <QApplication>
-#include <QHash>
 #include <QWidget>
 
 #include <cmath>
@@ -53,21 +52,24 @@ QColor readableOn(const QColor& text, const QColor& face)
 
 void fitDesignedTextColours(const QWidget& form)
 {
-    // A palette of the text roles alone for each control, so that the faces go on following the scheme.
-    QHash<QWidget*, QPalette> own;
+    // A palette of the text roles alone, so that the faces go on following the scheme; set only where a colour
+    // changes, so that on a light scheme start-up pays for no palette at all.
     for (QWidget* control : form.findChildren<QWidget*>()) {
         const QPalette scheme = QApplication::palette(control);
+        QPalette own;
+        bool lifted = false;
         for (const auto group : groups)
             for (const auto role : textRoles) {
                 const QColor designed = control->palette().color(group, role);
                 if (designed == scheme.color(group, role))
                     continue;
-                const QColor face = control->palette().color(group, faceOf(role));
-                own[control].setColor(group, role, readableOn(designed, face));
+                const QColor readable = readableOn(designed, control->palette().color(group, faceOf(role)));
+                own.setColor(group, role, readable);
+                lifted = lifted || readable != designed;
             }
+        if (lifted)
+            control->setPalette(own);
     }
-    for (auto control = own.cbegin(); control != own.cend(); ++control)
-        control.key()->setPalette(control.value());
 }
 
 }  // namespace vcl
