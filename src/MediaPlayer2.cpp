@@ -53,7 +53,13 @@ void MediaPlayer2::publish()
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected() || !bus.registerObject(objectPath, this, QDBusConnection::ExportAdaptors))
         return;
-    bus.registerService(serviceName);  // a second player leaves the name to the first
+    // Asked for without waiting for the answer, as a bus that has stopped answering would hold the window for
+    // libdbus's 25 s; a second player leaves the name to the first.
+    QDBusMessage requestName = QDBusMessage::createMethodCall(
+        QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+        QStringLiteral("org.freedesktop.DBus"), QStringLiteral("RequestName"));
+    requestName << serviceName << 0u;
+    bus.send(requestName);
     told_ = playerProperties();
     connect(&bar(), &TMediaPlayer::Changed, this, &MediaPlayer2::announceChanges);
 }
