@@ -41,6 +41,10 @@ void TApplication::Initialize()
     }
     // Only the main form ends the program, whichever windows are still open.
     QGuiApplication::setQuitOnLastWindowClosed(false);
+    // A form's menu is part of its layout: the window's outer size counts it, and every control sits below it.
+    // A desktop's global menu would take it out of the window; asking the session bus whether there is one
+    // would also hold the first window for a round trip.
+    QCoreApplication::setAttribute(Qt::AA_DontUseNativeMenuBar);
     // The program keeps no settings, and Qt's file dialog cannot be told not to keep its own (history, last
     // folder): under /dev/null no folder can be made, for root neither, so closing the dialog writes nothing,
     // nor syncs a file between the user's Return and the first sound.

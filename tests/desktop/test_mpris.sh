@@ -2,7 +2,8 @@
 # The desktop's media keys and media widget, through MPRIS 2 on a private session bus: the program offers itself
 # once its window shows, PlayPause silences the sink and plays on, Metadata names the file (by its tags where it
 # has them), the end of a file is told by PropertiesChanged, and Quit ends the program as Выход does. With no
-# session bus there is no MPRIS and no bus gets started.
+# session bus there is no MPRIS and no bus gets started. Where the desktop offers a global menu, the window keeps
+# its own menu bar, as its layout places it.
 #   test_mpris.sh TEMBROLO TONEDETECT
 source "$(dirname "$0")/../e2e/lib.sh"
 program=${1:?usage: test_mpris.sh TEMBROLO TONEDETECT}
@@ -26,6 +27,16 @@ offered() {
         --method org.freedesktop.DBus.NameHasOwner "$service" 2>/dev/null) == "(true,)" ]]
 }
 
+# A global menu's registrar on the bus, as a desktop with one has: Qt would move the menu bar out of the window.
+/usr/bin/python3 -c '
+from gi.repository import Gio, GLib
+Gio.bus_own_name(Gio.BusType.SESSION, "com.canonical.AppMenu.Registrar", Gio.BusNameOwnerFlags.NONE,
+                 None, lambda *_: print("owned", flush=True), lambda *_: print("lost", flush=True))
+GLib.MainLoop().run()' >"$E2E_DIR/registrar.txt" 2>&1 &
+E2E_PIDS+=($!)
+registrar_owned() { grep -q owned "$E2E_DIR/registrar.txt"; }
+e2e_poll 5 registrar_owned || e2e_fail "the stand-in global menu registrar did not start: $(cat "$E2E_DIR/registrar.txt")"
+
 tone="$E2E_DIR/тон 440.mp3"
 e2e_make_tone_mp3 440 30 "$tone"
 recording="$E2E_DIR/sink.raw"
@@ -34,10 +45,16 @@ e2e_start_recording "$recording"
 e2e_log "offered once the window shows"
 from=$(e2e_recorded_frames "$recording")
 e2e_start_program "$program" "$tone"
-e2e_find_window Tembrolo 10 >/dev/null
+main=$(e2e_find_window Tembrolo 10)
 e2e_poll 10 offered || e2e_fail "no $service on the session bus"
 e2e_wait_tone "$recording" "$from" 440 5
 status_is Playing || e2e_fail "PlaybackStatus is $(player_property PlaybackStatus)"
+
+# The drop-down comes from the window's own menu bar, where the layout places it.
+e2e_choose_operation "$main" 1
+dialog=$(e2e_find_other_window "$main" 10)
+e2e_keys Escape
+e2e_poll 5 e2e_window_gone "$dialog" || e2e_fail "the open dialog stays open after Escape"
 
 metadata=$(player_property Metadata)
 [[ $metadata == *"'xesam:title': <'тон 440.mp3'>"* && $metadata == *"'mpris:length': <int64 30"* ]] ||

@@ -334,8 +334,10 @@ void TestPackage::dependsOnWhatItUses_data()
 {
     QTest::addColumn<QString>("field");
     QTest::addColumn<QString>("package");
-    // The libraries come from dpkg-shlibdeps' reading of the binary, the fonts from the package's own list.
-    for (const char* library : {"libqt6widgets6", "libpulse0", "libmpg123-0", "libsndfile1", "libxcb1"})
+    // The libraries come from dpkg-shlibdeps' reading of the binary, with the exact Qt build whose private font
+    // database interface the program uses (qt6-base-abi); the fonts from the package's own list.
+    for (const char* library :
+         {"libqt6widgets6", "qt6-base-abi", "libpulse0", "libmpg123-0", "libsndfile1", "libxcb1"})
         QTest::addRow("Depends %s", library) << QStringLiteral("Depends") << QString::fromLatin1(library);
     for (const char* font : {"fonts-sil-andika", "fonts-dejavu-core"})
         QTest::addRow("Depends %s", font) << QStringLiteral("Depends") << QString::fromLatin1(font);
