@@ -3,8 +3,8 @@
 TForm2* Form2 = nullptr;
 
 TForm2::TForm2()
+    : TForm([this] { setupUi(this); }), Ui::TForm2()
 {
-    setupUi(this);
 }
 
 // Not the main form: closing only hides it.

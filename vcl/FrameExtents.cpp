@@ -7,6 +7,7 @@
 
 #include <xcb/xcb.h>
 
+#include <array>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -23,14 +24,20 @@ using XcbReply = std::unique_ptr<T, decltype(&std::free)>;
 // costs at most this much at first show.
 constexpr auto frameExtentsPatience = std::chrono::milliseconds(250);
 
-xcb_atom_t internAtom(xcb_connection_t* connection, const char* name)
+// Every name asked for before any answer is awaited: one trip to the X server, not one for each.
+template <std::size_t Count>
+std::array<xcb_atom_t, Count> internAtoms(xcb_connection_t* connection, const std::array<const char*, Count>& names)
 {
-    const XcbReply<xcb_intern_atom_reply_t> reply(
-        xcb_intern_atom_reply(connection,
-                              xcb_intern_atom(connection, true, static_cast<uint16_t>(std::strlen(name)), name),
-                              nullptr),
-        &std::free);
-    return reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
+    std::array<xcb_intern_atom_cookie_t, Count> cookies{};
+    for (std::size_t i = 0; i < Count; ++i)
+        cookies[i] = xcb_intern_atom(connection, true, static_cast<uint16_t>(std::strlen(names[i])), names[i]);
+    std::array<xcb_atom_t, Count> atoms{};
+    for (std::size_t i = 0; i < Count; ++i) {
+        const XcbReply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(connection, cookies[i], nullptr),
+                                                      &std::free);
+        atoms[i] = reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
+    }
+    return atoms;
 }
 
 XcbReply<xcb_get_property_reply_t> readProperty(xcb_connection_t* connection, xcb_window_t window,
@@ -114,10 +121,8 @@ QMargins frameExtentsBeforeMap(QWidget& window)
         return window.windowHandle()->frameMargins();
     xcb_connection_t* connection = x11->connection();
     const xcb_window_t root = rootOf(connection, native);
-    const xcb_atom_t supportingWmCheck = internAtom(connection, "_NET_SUPPORTING_WM_CHECK");
-    const xcb_atom_t supported = internAtom(connection, "_NET_SUPPORTED");
-    const xcb_atom_t request = internAtom(connection, "_NET_REQUEST_FRAME_EXTENTS");
-    const xcb_atom_t frameExtents = internAtom(connection, "_NET_FRAME_EXTENTS");
+    const auto [supportingWmCheck, supported, request, frameExtents] = internAtoms<4>(
+        connection, {"_NET_SUPPORTING_WM_CHECK", "_NET_SUPPORTED", "_NET_REQUEST_FRAME_EXTENTS", "_NET_FRAME_EXTENTS"});
     if (root == XCB_WINDOW_NONE || supportingWmCheck == XCB_ATOM_NONE || request == XCB_ATOM_NONE
         || frameExtents == XCB_ATOM_NONE || !windowManagerRuns(connection, root, supportingWmCheck)
         || !windowManagerSupports(connection, root, supported, request))

@@ -58,7 +58,7 @@ void TApplication::Initialize()
 
 void TApplication::adopt(TForm& form)
 {
-    form.Loaded();
+    form.Adopted();
     forms_.emplace_back(&form);
     if (!mainForm_)
         mainForm_ = &form;

@@ -13,6 +13,8 @@
 #include <QPushButton>
 #include <QScreen>
 
+#include <utility>
+
 namespace {
 
 // The value of a form setting, checked against the only value this layer gives a meaning; empty when the
@@ -30,6 +32,28 @@ QString formSetting(const TForm& form, const char* name, QLatin1String known)
 }  // namespace
 
 TForm::TForm() = default;
+
+TForm::TForm(std::function<void()> setupLayoutOnFirstShow)
+    : setupLayoutOnFirstShow_(std::move(setupLayoutOnFirstShow))
+{
+}
+
+void TForm::Adopted()
+{
+    adopted_ = true;
+    if (!setupLayoutOnFirstShow_)
+        Loaded();
+}
+
+void TForm::makeDeferredControls()
+{
+    if (!setupLayoutOnFirstShow_)
+        return;
+    const auto setupLayout = std::exchange(setupLayoutOnFirstShow_, nullptr);
+    setupLayout();
+    if (adopted_)
+        Loaded();
+}
 
 void TForm::Loaded()
 {
@@ -58,6 +82,8 @@ void TForm::Loaded()
 
 void TForm::Show()
 {
+    // Before show(), so that a fault in a put-off layout reaches the caller instead of unwinding through Qt.
+    makeDeferredControls();
     show();
     raise();
     activateWindow();
@@ -71,6 +97,7 @@ void TForm::Close()
 void TForm::setVisible(bool visible)
 {
     if (visible && !shownBefore_) {
+        makeDeferredControls();
         shownBefore_ = true;
         placeOnFirstShow();
     }

@@ -2,7 +2,9 @@
 
 // The base of every window. A form class derives from TForm and from its uic class, calls setupUi(this) in its
 // constructor, and is created by Application->CreateForm, which then applies the settings below and binds the
-// handlers. What the .ui of a form carries:
+// handlers. A form that need not cost anything until it is first shown passes its setupUi to TForm's
+// constructor instead: its controls are made, and the settings applied, at its first Show (until then its uic
+// pointers are null). What the .ui of a form carries:
 //
 //  - The top-level widget is a QMainWindow named after the form (Form1), so a menu bar fits. Its geometry holds
 //    the window's OUTER size, frame, caption and menu bar included: at first show the client is sized so that
@@ -26,12 +28,16 @@
 #include <QMainWindow>
 #include <QSize>
 
+#include <functional>
+
 class TForm : public QMainWindow {
     Q_OBJECT
 public:
     TForm();
+    explicit TForm(std::function<void()> setupLayoutOnFirstShow);
 
-    // Makes the form visible and brings it to the front.
+    // Makes the form visible and brings it to the front. Throws ELayoutError when the form made its controls
+    // only now and its layout is at fault.
     void Show();
     // Closes the form: the main form ends the program, any other one is only hidden.
     void Close();
@@ -43,10 +49,16 @@ protected:
 
 private:
     friend class TApplication;
+    // Called by CreateForm: Loaded now, or once the controls are made for a form that puts them off.
+    void Adopted();
     // Called once the derived class has loaded its layout: reads the form settings, sizes the labels and binds
     // the handlers. Throws ELayoutError.
     void Loaded();
+    void makeDeferredControls();
     void placeOnFirstShow();
+
+    std::function<void()> setupLayoutOnFirstShow_;
+    bool adopted_ = false;
 
     QSize outerSize_;
     bool centreOnFirstShow_ = false;

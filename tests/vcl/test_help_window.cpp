@@ -57,10 +57,13 @@ private slots:
         Form1 = nullptr;
     }
 
+    // Its controls cost nothing until it is first shown.
     void createdHidden()
     {
         QVERIFY(!Form2->isVisible());
         QCOMPARE(Application->MainForm(), Form1);
+        QVERIFY(Form2->findChildren<QWidget*>().isEmpty());
+        QVERIFY(!Form2->Memo1);
     }
 
     void firstShowIsCentred()
@@ -115,6 +118,7 @@ private slots:
 
     void okButton()
     {
+        QVERIFY(showHelp());
         QCOMPARE(Form2->Button1->text(), QStringLiteral("OK"));
         QCOMPARE(Form2->Button1->property("OnClick").toString(), QStringLiteral("Button1Click"));
     }
@@ -144,6 +148,7 @@ private slots:
 
     void helpTextIsAnEditableBoxWithoutScrollBars()
     {
+        QVERIFY(showHelp());
         QPlainTextEdit& memo = *Form2->Memo1;
         QVERIFY(!memo.isReadOnly());
         QCOMPARE(memo.lineWrapMode(), QPlainTextEdit::WidgetWidth);
