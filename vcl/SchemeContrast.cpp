@@ -50,25 +50,45 @@ QColor readableOn(const QColor& text, const QColor& face)
     return lifted.toRgb();
 }
 
-void fitDesignedTextColours(const QWidget& form)
+DesignedTextColours::DesignedTextColours(const QWidget& form)
+{
+    for (QWidget* control : form.findChildren<QWidget*>()) {
+        const QPalette scheme = QApplication::palette(control);
+        QPalette designed;
+        bool any = false;
+        for (const auto group : groups)
+            for (const auto role : textRoles) {
+                const QColor colour = control->palette().color(group, role);
+                if (colour == scheme.color(group, role))
+                    continue;
+                designed.setColor(group, role, colour);
+                any = true;
+            }
+        if (any)
+            controls_.push_back({control, designed});
+    }
+}
+
+void DesignedTextColours::fit() const
 {
     // A palette of the text roles alone, so that the faces go on following the scheme; set only where a colour
     // changes, so that on a light scheme start-up pays for no palette at all.
-    for (QWidget* control : form.findChildren<QWidget*>()) {
-        const QPalette scheme = QApplication::palette(control);
+    for (const Control& control : controls_) {
+        if (!control.widget)
+            continue;
+        const QPalette now = control.widget->palette();
         QPalette own;
-        bool lifted = false;
+        bool changed = false;
         for (const auto group : groups)
             for (const auto role : textRoles) {
-                const QColor designed = control->palette().color(group, role);
-                if (designed == scheme.color(group, role))
+                if (!control.designed.isBrushSet(group, role))
                     continue;
-                const QColor readable = readableOn(designed, control->palette().color(group, faceOf(role)));
+                const QColor readable = readableOn(control.designed.color(group, role), now.color(group, faceOf(role)));
                 own.setColor(group, role, readable);
-                lifted = lifted || readable != designed;
+                changed = changed || readable != now.color(group, role);
             }
-        if (lifted)
-            control->setPalette(own);
+        if (changed)
+            control.widget->setPalette(own);
     }
 }
 

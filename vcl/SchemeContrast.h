@@ -2,8 +2,10 @@
 
 #include <QColor>
 #include <QPalette>
+#include <QPointer>
+#include <QWidget>
 
-class QWidget;
+#include <vector>
 
 namespace vcl {
 
@@ -16,9 +18,22 @@ double contrastRatio(const QColor& a, const QColor& b);
 // until it reaches WCAG AA's 4.5:1 against the face, or white.
 QColor readableOn(const QColor& text, const QColor& face);
 
-// Makes the text colours the layout gives the controls under `form` (each text role whose colour differs from
-// the scheme's) readable on the faces of the scheme it now has; every other role, the faces among them, still
-// follows the scheme.
-void fitDesignedTextColours(const QWidget& form);
+// The text colours the layout gives the controls under a form: each text role whose colour differs from the
+// scheme's when the form is made.
+class DesignedTextColours {
+public:
+    explicit DesignedTextColours(const QWidget& form);
+
+    // Makes them readable on the faces of the scheme the controls have now, again whenever the scheme changes;
+    // every other role, the faces among them, still follows the scheme.
+    void fit() const;
+
+private:
+    struct Control {
+        QPointer<QWidget> widget;
+        QPalette designed;  // the designed text roles alone are set
+    };
+    std::vector<Control> controls_;
+};
 
 }  // namespace vcl

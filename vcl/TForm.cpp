@@ -3,7 +3,6 @@
 #include "ELayoutError.h"
 #include "FrameExtents.h"
 #include "HandlerBinding.h"
-#include "SchemeContrast.h"
 #include "ScreenPlacement.h"
 #include "TApplication.h"
 
@@ -75,7 +74,8 @@ void TForm::Loaded()
     for (QGroupBox* group : findChildren<QGroupBox*>())
         if (group->accessibleName().isEmpty() && group->title() != group->title().trimmed())
             group->setAccessibleName(group->title().trimmed());
-    vcl::fitDesignedTextColours(*this);
+    designedTextColours_.emplace(*this);
+    designedTextColours_->fit();
     vcl::bindHandlers(*this);
 }
 
@@ -125,4 +125,13 @@ void TForm::closeEvent(QCloseEvent* event)
     QMainWindow::closeEvent(event);
     if (Application->MainForm() == this)
         Application->Terminate();
+}
+
+void TForm::changeEvent(QEvent* event)
+{
+    QMainWindow::changeEvent(event);
+    // The form's palette follows the scheme, so this is the desktop switching schemes. Queued: by then every
+    // control has taken the new faces.
+    if (event->type() == QEvent::PaletteChange && designedTextColours_)
+        QMetaObject::invokeMethod(this, [this] { designedTextColours_->fit(); }, Qt::QueuedConnection);
 }

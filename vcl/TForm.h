@@ -22,13 +22,16 @@
 //  - Labels size themselves to their text (a design-time size in the .ui is replaced), as a TLabel with
 //    AutoSize does.
 //  - Components without a place on the window (TOpenDialog) are hidden children of the central widget.
-//  - Text colours the layout gives stay as they are on light faces; on the dark colour scheme the program
-//    starts in they are made lighter until they read at WCAG AA's 4.5:1.
+//  - Text colours the layout gives stay as they are on light faces; on a dark colour scheme, the one the
+//    program starts in or one the desktop switches to, they are made lighter until they read at WCAG AA's 4.5:1.
+
+#include "SchemeContrast.h"
 
 #include <QMainWindow>
 #include <QSize>
 
 #include <functional>
+#include <optional>
 
 class TForm : public QMainWindow {
     Q_OBJECT
@@ -46,6 +49,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     friend class TApplication;
@@ -59,6 +63,7 @@ private:
 
     std::function<void()> setupLayoutOnFirstShow_;
     bool adopted_ = false;
+    std::optional<vcl::DesignedTextColours> designedTextColours_;
 
     QSize outerSize_;
     bool centreOnFirstShow_ = false;

@@ -170,7 +170,8 @@ private slots:
     }
 
     // On a dark colour scheme the layout's maroon is made lighter until it reads at WCAG AA's 4.5:1 on each
-    // control's face; on the light one it is exact maroon (controls()).
+    // control's face, whether the program starts in it or the desktop switches to it; back on a light one it is
+    // exact maroon again (controls()).
     void textReadsOnADarkScheme()
     {
         const QPalette light = QApplication::palette();
@@ -178,22 +179,41 @@ private slots:
         dark.setColor(QPalette::Base, QColor(0x2d, 0x2d, 0x2d));
         for (const auto role : {QPalette::WindowText, QPalette::ButtonText, QPalette::Text})
             dark.setColor(role, QColor(0xee, 0xee, 0xee));
+        const char* const names[] = {"Label1", "Button1", "Button2", "GroupBox1", "RadioButton1", "RadioButton2",
+                                     "RadioButton3", "RadioButton4"};
+        const auto textOf = [](const QWidget* control) { return control->palette().color(control->foregroundRole()); };
+        const auto readsOnDark = [&] {
+            for (const char* name : names) {
+                const auto* control = Form1->findChild<QWidget*>(name);
+                // Only a push button fills a face of its own; the others draw on the window's.
+                const QColor face = dark.color(control->inherits("QPushButton") ? QPalette::Button : QPalette::Window);
+                const QColor text = textOf(control);
+                if (vcl::contrastRatio(text, face) < 4.5 || text.hslHue() != 0)  // still the layout's red
+                    return QStringLiteral("%1: %2 on %3, %4:1")
+                        .arg(QLatin1String(name), text.name(), face.name())
+                        .arg(vcl::contrastRatio(text, face));
+            }
+            return QString();
+        };
+        const auto maroonOnLight = [&] {
+            for (const char* name : names) {
+                const QColor text = textOf(Form1->findChild<QWidget*>(name));
+                if (text != QColor(128, 0, 0))
+                    return QStringLiteral("%1: %2 on the light scheme").arg(QLatin1String(name), text.name());
+            }
+            return QString();
+        };
+
         delete Form1;
         QApplication::setPalette(dark);
         Application->CreateForm(Form1);
-        QApplication::setPalette(light);  // for the tests after this one; the form keeps what it was fitted to
-        for (const char* name : {"Label1", "Button1", "Button2", "GroupBox1", "RadioButton1", "RadioButton2",
-                                 "RadioButton3", "RadioButton4"}) {
-            const auto* control = Form1->findChild<QWidget*>(name);
-            const QColor text = control->palette().color(control->foregroundRole());
-            // Only a push button fills a face of its own; the others draw on the window's.
-            const QColor face = dark.color(control->inherits("QPushButton") ? QPalette::Button : QPalette::Window);
-            QVERIFY2(vcl::contrastRatio(text, face) >= 4.5,
-                     qPrintable(QStringLiteral("%1: %2 on %3, %4:1")
-                                    .arg(QLatin1String(name), text.name(), face.name())
-                                    .arg(vcl::contrastRatio(text, face))));
-            QCOMPARE(text.hslHue(), 0);  // still the layout's red
-        }
+        QCOMPARE(readsOnDark(), QString());
+        QApplication::setPalette(light);
+        QTRY_COMPARE(maroonOnLight(), QString());
+        QApplication::setPalette(dark);
+        QTRY_COMPARE(readsOnDark(), QString());
+        QApplication::setPalette(light);  // for the tests after this one
+        QTRY_COMPARE(maroonOnLight(), QString());
     }
 
     void bannerFitsTheWindow()
