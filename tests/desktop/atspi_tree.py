@@ -1,20 +1,23 @@
 #!/usr/bin/python3
 """Prints the accessible tree of the running application named by the first argument, as a screen reader sees it
-through AT-SPI: one "ROLE|NAME|focused" line for each object, "focused" empty where the object is not. Exits 1
-when no such application is on the accessibility bus within five seconds."""
+through AT-SPI: one "ROLE|NAME|focused" line for each object, "focused" empty where the object is not. A process
+whose toolkits each join the bus (Qt, and GTK for the desktop's file chooser) is there once for each, under the
+same name: every one is printed. Exits 1 when no such application is on the accessibility bus within five
+seconds."""
 import sys
 import time
 
 import pyatspi
 
 
-def find_application(name):
+def find_applications(name):
     desktop = pyatspi.Registry.getDesktop(0)
+    found = []
     for index in range(desktop.childCount):
         application = desktop.getChildAtIndex(index)
         if application is not None and application.name == name:
-            return application
-    return None
+            found.append(application)
+    return found
 
 
 def walk(node):
@@ -28,11 +31,12 @@ def walk(node):
 
 def main():
     deadline = time.monotonic() + 5
-    while (application := find_application(sys.argv[1])) is None:
+    while not (applications := find_applications(sys.argv[1])):
         if time.monotonic() > deadline:
             return 1
         time.sleep(0.1)
-    walk(application)
+    for application in applications:
+        walk(application)
     return 0
 
 

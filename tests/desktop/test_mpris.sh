@@ -12,12 +12,7 @@ service=org.mpris.MediaPlayer2.tembrolo
 
 e2e_begin
 e2e_start_window_manager
-dbus-daemon --session --nofork --print-address=3 3>"$E2E_DIR/bus-address" >/dev/null 2>&1 &
-E2E_PIDS+=($!)
-bus_address() { [[ -s $E2E_DIR/bus-address ]]; }
-e2e_poll 5 bus_address || e2e_fail "the private session bus did not start"
-DBUS_SESSION_BUS_ADDRESS=$(head -1 "$E2E_DIR/bus-address")
-export DBUS_SESSION_BUS_ADDRESS
+e2e_start_session_bus
 
 mpris() { gdbus call --session --dest "$service" --object-path /org/mpris/MediaPlayer2 --method "$@"; }
 player_property() { mpris org.freedesktop.DBus.Properties.Get org.mpris.MediaPlayer2.Player "$1"; }

@@ -9,16 +9,8 @@ tree_of="/usr/bin/python3 $(dirname "$0")/atspi_tree.py"
 
 e2e_begin
 e2e_start_window_manager
-dbus-daemon --session --nofork --print-address=3 3>"$E2E_DIR/bus-address" >/dev/null 2>"$E2E_DIR/bus.log" &
-E2E_PIDS+=($!)
-bus_address() { [[ -s $E2E_DIR/bus-address ]]; }
-e2e_poll 5 bus_address || e2e_fail "the private session bus did not start"
-DBUS_SESSION_BUS_ADDRESS=$(head -1 "$E2E_DIR/bus-address")
-export DBUS_SESSION_BUS_ADDRESS
-/usr/libexec/at-spi-bus-launcher --launch-immediately >"$E2E_DIR/atspi.log" 2>&1 &
-E2E_PIDS+=($!)
-# As where a screen reader runs; nothing here asks for accessibility on the bus's behalf.
-export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
+e2e_start_session_bus
+e2e_start_accessibility_bus
 
 e2e_start_program "$program"
 main=$(e2e_find_window Tembrolo 10)

@@ -86,6 +86,23 @@ e2e_start_window_manager() {
     e2e_poll 10 e2e_wm_running || e2e_fail "openbox did not start on $DISPLAY: $(cat "$E2E_DIR/openbox.log")"
 }
 
+# A private D-Bus session bus for this test, exported as DBUS_SESSION_BUS_ADDRESS.
+e2e_start_session_bus() {
+    dbus-daemon --session --nofork --print-address=3 3>"$E2E_DIR/bus-address" >/dev/null 2>"$E2E_DIR/bus.log" &
+    E2E_PIDS+=($!)
+    e2e_poll 5 test -s "$E2E_DIR/bus-address" || e2e_fail "the private session bus did not start: $(cat "$E2E_DIR/bus.log")"
+    DBUS_SESSION_BUS_ADDRESS=$(head -1 "$E2E_DIR/bus-address")
+    export DBUS_SESSION_BUS_ADDRESS
+}
+
+# The accessibility bus on that session bus, as where a screen reader runs; the toolkits are told to join it
+# (nothing here asks for accessibility on the bus's behalf).
+e2e_start_accessibility_bus() {
+    /usr/libexec/at-spi-bus-launcher --launch-immediately >"$E2E_DIR/atspi.log" 2>&1 &
+    E2E_PIDS+=($!)
+    export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
+}
+
 # Without a Russian group in the keymap xdotool drops the Cyrillic letters it is asked to type.
 e2e_keyboard_us_ru() {
     setxkbmap -layout us,ru || e2e_fail "setxkbmap -layout us,ru failed on $DISPLAY"
