@@ -1,8 +1,11 @@
-# What `cmake --install` puts where: the program, its menu entry, its icon at every size the desktop's icon theme
+# What `cmake --install` puts where: the program and its audio module, its menu entry, its icon at every size the desktop's icon theme
 # asks for, its AppStream entry, its manual page, and the copyright and changelog a Debian package carries.
 include(GNUInstallDirs)
 
 install(TARGETS Tembrolo RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# The audio module, where the program looks for it from its own folder (mci/CMakeLists.txt).
+install(TARGETS tembrolo_audio LIBRARY DESTINATION ${TEMBROLO_AUDIO_MODULE_FOLDER}
+        PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
 install(FILES ${PROJECT_SOURCE_DIR}/resources/org.example.tembrolo.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${PROJECT_SOURCE_DIR}/resources/org.example.tembrolo.metainfo.xml
         DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)

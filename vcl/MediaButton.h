@@ -1,6 +1,6 @@
 #pragma once
 
-#include "mci/Device.h"
+#include "mci/MediaDevice.h"
 
 #include <QString>
 

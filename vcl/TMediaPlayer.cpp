@@ -28,12 +28,12 @@ TMediaPlayer::TMediaPlayer(QWidget* parent) : QWidget(parent)
     // The device calls this on its own thread. The bar is touched only on the UI thread, through a queued call
     // that Qt drops if the bar is gone by then; the destructor closes the device before the bar goes, so the
     // call is never posted to a destroyed bar.
-    device_.setCompletionHandler([this] {
+    device_->setCompletionHandler([this] {
         QMetaObject::invokeMethod(this, [this] { updateButtons(); }, Qt::QueuedConnection);
     });
     // Playback that was asked for and could not start: the buttons go back, and the error box says why, as it
     // does for every other failure the user caused.
-    device_.setFailureHandler([this](const std::string& text) {
+    device_->setFailureHandler([this](const std::string& text) {
         QMetaObject::invokeMethod(
             this,
             [this, message = QString::fromStdString(text)] {
@@ -45,14 +45,25 @@ TMediaPlayer::TMediaPlayer(QWidget* parent) : QWidget(parent)
     });
 }
 
-TMediaPlayer::~TMediaPlayer() { device_.close(); }
+TMediaPlayer::~TMediaPlayer() { device_->close(); }
+
+// Once the bar is on the screen, what the device plays through is made ready in the background, before the user
+// can have chosen a file; start-up does not wait for it.
+void TMediaPlayer::paintEvent(QPaintEvent* event)
+{
+    QWidget::paintEvent(event);
+    if (devicesPrepared_)
+        return;
+    devicesPrepared_ = true;
+    QMetaObject::invokeMethod(this, [] { mci::prepareMediaDevices(); }, Qt::QueuedConnection);
+}
 
 void TMediaPlayer::Open()
 {
     try {
-        device_.open(QFile::encodeName(fileName_).toStdString());
+        device_->open(QFile::encodeName(fileName_).toStdString());
     } catch (const std::exception& failure) {
-        device_.close();
+        device_->close();
         updateButtons();
         throw EMCIDeviceError::fromDevice(failure);
     }
@@ -69,12 +80,12 @@ void TMediaPlayer::Play()
 void TMediaPlayer::Stop()
 {
     requireOpen();
-    recordingErrors([this] { device_.stop(); });
+    recordingErrors([this] { device_->stop(); });
 }
 
 void TMediaPlayer::requireOpen() const
 {
-    if (device_.mode() == mci::Mode::NotOpen)
+    if (device_->mode() == mci::Mode::NotOpen)
         throw EMCIDeviceError::notOpen();
 }
 
@@ -93,22 +104,22 @@ void TMediaPlayer::recordingErrors(Operation operation)
 
 void TMediaPlayer::Press(MediaButton button)
 {
-    if (!vcl::isUsable(button, device_.mode(), device_.capabilities()))
+    if (!vcl::isUsable(button, device_->mode(), device_->capabilities()))
         return;
     recordingErrors([this, button] {
         switch (button) {
         case MediaButton::Play: playFromCurrentPosition(); break;
         case MediaButton::Pause:
-            if (device_.mode() == mci::Mode::Paused)
-                device_.resume();
+            if (device_->mode() == mci::Mode::Paused)
+                device_->resume();
             else
-                device_.pause();
+                device_->pause();
             break;
-        case MediaButton::Stop: device_.stop(); break;
-        case MediaButton::Next: device_.seek(device_.length()); break;
-        case MediaButton::Prev: device_.seek(0); break;
-        case MediaButton::Step: seekBy(device_.length() / 10); break;
-        case MediaButton::Back: seekBy(-device_.length() / 10); break;
+        case MediaButton::Stop: device_->stop(); break;
+        case MediaButton::Next: device_->seek(device_->length()); break;
+        case MediaButton::Prev: device_->seek(0); break;
+        case MediaButton::Step: seekBy(device_->length() / 10); break;
+        case MediaButton::Back: seekBy(-device_->length() / 10); break;
         case MediaButton::Record:
         case MediaButton::Eject: break;  // never usable: the device can neither record nor eject
         }
@@ -117,23 +128,23 @@ void TMediaPlayer::Press(MediaButton button)
 
 void TMediaPlayer::playFromCurrentPosition()
 {
-    if (device_.position() >= device_.length())
-        device_.seek(0);
-    device_.play();
+    if (device_->position() >= device_->length())
+        device_->seek(0);
+    device_->play();
 }
 
-void TMediaPlayer::seekBy(std::int64_t frames) { device_.seek(device_.position() + frames); }
+void TMediaPlayer::seekBy(std::int64_t frames) { device_->seek(device_->position() + frames); }
 
 void TMediaPlayer::SeekTo(std::int64_t frame)
 {
     requireOpen();
-    recordingErrors([this, frame] { device_.seek(frame); });
+    recordingErrors([this, frame] { device_->seek(frame); });
 }
 
 void TMediaPlayer::updateButtons()
 {
-    const mci::Mode mode = device_.mode();
-    const mci::Capabilities capabilities = device_.capabilities();
+    const mci::Mode mode = device_->mode();
+    const mci::Capabilities capabilities = device_->capabilities();
     for (auto* button : buttons_)
         button->setEnabled(vcl::isUsable(button->button(), mode, capabilities));
     emit Changed();

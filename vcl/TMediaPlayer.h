@@ -1,7 +1,7 @@
 #pragma once
 
 #include "MediaButton.h"
-#include "mci/Device.h"
+#include "mci/MediaDevice.h"
 
 #include <QString>
 #include <QWidget>
@@ -45,12 +45,12 @@ public:
     // Moves to `frame` (clamped to the file), as the bar's seeking buttons do.
     void SeekTo(std::int64_t frame);
 
-    mci::Mode Mode() const { return device_.mode(); }
-    mci::Capabilities Capabilities() const { return device_.capabilities(); }
-    std::int64_t Position() const { return device_.position(); }  // in frames
-    std::int64_t Length() const { return device_.length(); }
-    int SampleRate() const { return device_.format().sampleRate; }  // 0 while nothing is open
-    mci::Tags Tags() const { return device_.tags(); }
+    mci::Mode Mode() const { return device_->mode(); }
+    mci::Capabilities Capabilities() const { return device_->capabilities(); }
+    std::int64_t Position() const { return device_->position(); }  // in frames
+    std::int64_t Length() const { return device_->length(); }
+    int SampleRate() const { return device_->format().sampleRate; }  // 0 while nothing is open
+    mci::Tags Tags() const { return device_->tags(); }
     // The device's text for the last error that was recorded rather than raised; empty after a success.
     QString ErrorMessage() const { return errorMessage_; }
 
@@ -65,6 +65,7 @@ protected:
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     void requireOpen() const;
@@ -77,9 +78,10 @@ private:
     void moveFocusMark(int to);
     void showFocusMark();
 
-    mci::Device device_;
+    const std::unique_ptr<mci::MediaDevice> device_ = mci::makeMediaDevice();
     QString fileName_;
     QString errorMessage_;
     std::array<vcl::MediaBarButton*, vcl::allMediaButtons.size()> buttons_{};
     int focused_ = 0;
+    bool devicesPrepared_ = false;
 };

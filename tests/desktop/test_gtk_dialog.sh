@@ -11,11 +11,13 @@ tree_of="/usr/bin/python3 $(dirname "$0")/atspi_tree.py"
 export QT_QPA_PLATFORMTHEME=gtk3 GSETTINGS_BACKEND=memory
 
 # GTK's file chooser keeps caches in GLib's memory, and the fonts it lays out in fontconfig's, for the life of
-# the process; a sanitizer build would report them as leaks. The project's own suppressions still apply.
+# the process, and GTK's start asks the GL driver (through libepoxy) what it offers, which the driver keeps;
+# a sanitizer build would report them as leaks. The project's own suppressions still apply.
 suppressions() {
     cat "$(dirname "$0")/../lsan.supp"
     echo "leak:libglib-2.0.so"
     echo "leak:libfontconfig.so"
+    echo "leak:libepoxy.so"
 }
 
 role_of() { xprop -id "$1" -notype WM_WINDOW_ROLE | sed -n 's/^WM_WINDOW_ROLE = "\(.*\)"$/\1/p'; }

@@ -386,8 +386,9 @@ quit_program() {
 
 # As root the program runs as nobody, with a home of its own and the sound server through a socket in this
 # test's folder (the server's own folder is root's alone); otherwise it runs as this user. Nobody runs a copy of
-# the binary in this test's folder too: the build folder may lie under one closed to others (root's home, a
-# folder made by mktemp -d). Sets run_as and unprivileged_program.
+# the binary, with the audio module it loads from its own folder, in this test's folder too: the build folder
+# may lie under one closed to others (root's home, a folder made by mktemp -d). Sets run_as and
+# unprivileged_program.
 prepare_unprivileged() {
     run_as=()
     unprivileged_program=$program
@@ -399,8 +400,11 @@ prepare_unprivileged() {
     chmod 700 "$home/runtime"
     chmod 755 "$E2E_DIR" "$E2E_DIR/pulse" "$bin"
     unprivileged_program=$bin/$(basename "$program")
-    cp "$program" "$unprivileged_program" || e2e_fail "cannot copy $program into $bin"
+    local module
+    module=$(dirname "$program")/tembrolo-audio.so
+    cp "$program" "$module" "$bin/" || e2e_fail "cannot copy $program and $module into $bin"
     chmod 755 "$unprivileged_program"
+    chmod 644 "$bin/tembrolo-audio.so"
     sanitizer_options_for "$bin"
     pulse_module=$(pactl load-module module-native-protocol-unix auth-anonymous=1 socket="$E2E_DIR/pulse/native") ||
         e2e_fail "the sound server did not open a socket in $E2E_DIR/pulse"
@@ -411,8 +415,8 @@ prepare_unprivileged() {
     "${run_as[@]}" test -x "$unprivileged_program" || e2e_fail "nobody cannot run $unprivileged_program"
     # The copy works only while every library it loads is the system's, none from the build folder.
     local missing
-    missing=$("${run_as[@]}" ldd "$unprivileged_program" | grep 'not found') &&
-        e2e_fail "nobody cannot load what $unprivileged_program links: $missing"
+    missing=$("${run_as[@]}" ldd "$unprivileged_program" "$bin/tembrolo-audio.so" | grep 'not found') &&
+        e2e_fail "nobody cannot load what $unprivileged_program and its module link: $missing"
     "${run_as[@]}" pactl info >/dev/null || e2e_fail "nobody cannot reach the sound server at $E2E_DIR/pulse/native"
     "${run_as[@]}" xdpyinfo >/dev/null || e2e_fail "nobody cannot reach the X server on $DISPLAY"
 }

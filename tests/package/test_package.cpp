@@ -28,6 +28,7 @@ QStringList expectedFiles()
 {
     QStringList files{
         QStringLiteral("usr/bin/Tembrolo"),
+        QStringLiteral(TEMBROLO_AUDIO_MODULE),
         QStringLiteral("usr/share/applications/org.example.tembrolo.desktop"),
         QStringLiteral("usr/share/metainfo/org.example.tembrolo.metainfo.xml"),
         QStringLiteral("usr/share/man/man1/Tembrolo.1.gz"),
@@ -165,6 +166,7 @@ private slots:
     void statesTheProjectsVersion();
 
     void binaryIsHardened();
+    void audioLibrariesComeWithTheModule();
 };
 
 // Debian's hardening flags left their marks: relocations resolved at start and then read-only, a stack
@@ -179,6 +181,23 @@ void TestPackage::binaryIsHardened()
     for (const char* mark : {"BIND_NOW", "GNU_RELRO", "__stack_chk_fail"})
         QVERIFY2(finished.output.contains(QLatin1String(mark)), mark);
     QCOMPARE(finished.output.contains(QLatin1String("_chk@")), bool(TEMBROLO_FORTIFIED));
+}
+
+// The program starts without the decoders' and the outputs' libraries: they come with its audio module, which it
+// loads once its window is up.
+void TestPackage::audioLibrariesComeWithTheModule()
+{
+    const auto needed = [](const QString& path) {
+        const Finished finished = run(QStringLiteral("readelf"), {QStringLiteral("--dynamic"), installed(path)});
+        return finished.exitCode == 0 ? finished.output : QString();
+    };
+    const QString program = needed(QStringLiteral("usr/bin/Tembrolo"));
+    const QString module = needed(QStringLiteral(TEMBROLO_AUDIO_MODULE));
+    QVERIFY(program.contains(QLatin1String("libQt6Widgets")));
+    for (const char* library : {"libpulse.so", "libpipewire-0.3.so", "libmpg123.so", "libsndfile.so"}) {
+        QVERIFY2(!program.contains(QLatin1String(library)), qPrintable(QStringLiteral("the program needs ") + library));
+        QVERIFY2(module.contains(QLatin1String(library)), qPrintable(QStringLiteral("the module lacks ") + library));
+    }
 }
 
 void TestPackage::initTestCase()

@@ -1,0 +1,10 @@
+// makeMediaDevice for whatever links the device itself: the tests, the tools, and the audio module.
+#include "Device.h"
+
+namespace mci {
+
+std::unique_ptr<MediaDevice> makeMediaDevice() { return std::make_unique<Device>(); }
+
+void prepareMediaDevices() {}
+
+}  // namespace mci

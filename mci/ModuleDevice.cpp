@@ -1,0 +1,156 @@
+// makeMediaDevice for the program: its devices are made by the audio module, which the program loads on a
+// thread of its own once its window is up (prepareMediaDevices), so that neither start-up nor the first open
+// waits for the decoders, the outputs and their libraries. Until a file is opened a device answers for itself
+// (nothing open), and the module is needed only then.
+#include "AudioModule.h"
+#include "DeviceError.h"
+#include "ErrorText.h"
+#include "MediaDevice.h"
+
+#include <dlfcn.h>
+#include <unistd.h>
+
+#include <array>
+#include <exception>
+#include <future>
+#include <optional>
+#include <string>
+#include <system_error>
+#include <utility>
+
+namespace mci {
+namespace {
+
+struct Module {
+    MakeDeviceFunction makeDevice = nullptr;
+    std::string failure;  // why there is none
+};
+
+// The folder of the running binary: the module is found from it, in the build tree beside it and in an
+// installed tree where cmake/Install.cmake puts it, never through the library search path.
+std::string executableFolder()
+{
+    std::array<char, 4096> path{};
+    const ssize_t length = readlink("/proc/self/exe", path.data(), path.size() - 1);
+    if (length <= 0)
+        return {};
+    const std::string executable(path.data(), static_cast<std::size_t>(length));
+    return executable.substr(0, executable.rfind('/'));
+}
+
+Module loadModule()
+{
+    const std::string folder = executableFolder();
+    std::string failure = "не найден";
+    for (const char* place : {"", TEMBROLO_AUDIO_MODULE_INSTALLED_FOLDER "/"}) {
+        const std::string path = folder + "/" + place + TEMBROLO_AUDIO_MODULE_NAME;
+        if (access(path.c_str(), F_OK) != 0)
+            continue;
+        void* const library = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+        if (!library) {
+            failure = dlerror();
+            continue;
+        }
+        if (auto* const make = reinterpret_cast<MakeDeviceFunction>(dlsym(library, TEMBROLO_MAKE_DEVICE_SYMBOL)))
+            return {make, {}};
+        failure = dlerror();
+    }
+    return {nullptr, ErrorText::noAudioOutput("звуковой модуль " TEMBROLO_AUDIO_MODULE_NAME " " + failure)};
+}
+
+// The module, once loaded, lives as long as the process: its devices' threads must never outlive its code.
+class ModuleLoader {
+public:
+    void startInBackground()
+    {
+        if (module_ || pending_.valid())
+            return;
+        try {
+            pending_ = std::async(std::launch::async, loadModule);
+        } catch (const std::system_error&) {
+            // No thread to be had now: the first open loads it.
+        }
+    }
+
+    const Module& module()
+    {
+        if (!module_)
+            module_ = pending_.valid() ? pending_.get() : loadModule();
+        return *module_;
+    }
+
+private:
+    std::future<Module> pending_;
+    std::optional<Module> module_;
+};
+
+ModuleLoader& loader()
+{
+    static ModuleLoader instance;
+    return instance;
+}
+
+class ModuleDevice final : public MediaDevice {
+public:
+    ~ModuleDevice() override = default;
+
+    void open(const std::string& path) override { device().open(path); }
+    void close() noexcept override
+    {
+        if (device_)
+            device_->close();
+    }
+
+    void play() override { device().play(); }
+    void pause() override { device().pause(); }
+    void resume() override { device().resume(); }
+    void stop() override { device().stop(); }
+    void seek(std::int64_t frame) override { device().seek(frame); }
+
+    // What a device with nothing open answers.
+    std::int64_t position() const override { return device_ ? device_->position() : 0; }
+    std::int64_t length() const override { return device_ ? device_->length() : 0; }
+    AudioFormat format() const override { return device_ ? device_->format() : AudioFormat{}; }
+    Tags tags() const override { return device_ ? device_->tags() : Tags{}; }
+    Mode mode() const override { return device_ ? device_->mode() : Mode::NotOpen; }
+    Capabilities capabilities() const override { return device_ ? device_->capabilities() : Capabilities{}; }
+
+    void setCompletionHandler(CompletionHandler handler) override
+    {
+        if (device_)
+            device_->setCompletionHandler(handler);
+        onComplete_ = std::move(handler);
+    }
+    void setFailureHandler(FailureHandler handler) override
+    {
+        if (device_)
+            device_->setFailureHandler(handler);
+        onFailure_ = std::move(handler);
+    }
+
+private:
+    MediaDevice& device()
+    {
+        if (!device_) {
+            const Module& module = loader().module();
+            if (!module.makeDevice)
+                throw OutputUnavailable(module.failure);
+            device_.reset(module.makeDevice());
+            device_->setCompletionHandler(onComplete_);
+            device_->setFailureHandler(onFailure_);
+        }
+        return *device_;
+    }
+
+    std::unique_ptr<MediaDevice> device_;
+    CompletionHandler onComplete_;
+    FailureHandler onFailure_;
+};
+
+}  // namespace
+
+std::unique_ptr<MediaDevice> makeMediaDevice() { return std::make_unique<ModuleDevice>(); }
+
+void prepareMediaDevices() { loader().startInBackground(); }
+
+}  // namespace mci
