@@ -31,8 +31,10 @@ constexpr pa_usec_t sinkLatencyUsec = 100 * PA_USEC_PER_MSEC;
 // takes meanwhile.
 constexpr pa_usec_t rewriteMarginUsec = 4 * PA_USEC_PER_MSEC;
 // What a server's graph may still hold beyond the sink latency it reports once a stream has run dry: PipeWire
-// reports none, and plays a cycle more (10 ms measured at its null sink).
-constexpr std::chrono::milliseconds playOutAllowance{25};
+// reports none, and plays a cycle more (10 ms measured at its null sink). And how late a busy machine's sink may
+// play its last block: PulseAudio takes back what its sink holds of a stream that closes, so closing early cuts
+// the file's end (by up to 6 ms with every core busy and 25 ms here).
+constexpr std::chrono::milliseconds playOutAllowance{75};
 
 // The largest of the values added within the last one to two seconds.
 class RecentLargest {
@@ -189,7 +191,7 @@ private:
 
     // What the server's clock says has been played. Once the stream has run dry (the end of a file, or silence
     // after a pause) its clock stops where the sink took the last frames, while the sink still plays them: they
-    // count as heard once the sink's latency, as the server reports it after running dry, has passed.
+    // count as heard once the sink's latency, the largest the server has reported of late, has passed.
     std::int64_t serverHeardFrames() const
     {
         if (playedOutAt_ && Clock::now() >= *playedOutAt_)
@@ -336,7 +338,12 @@ private:
         const pa_timing_info* timing = pa_stream_get_timing_info(stream);
         if (!output->dry_ || !success || !timing)
             return;
-        output->playedOutAt_ = Clock::now() + std::chrono::microseconds(timing->sink_usec) + playOutAllowance;
+        // The largest latency of late, not this report's alone: on a busy machine one report can tell a few
+        // milliseconds less than the sink still holds, and closing the stream then would cut the file's end.
+        output->noteSinkLatency(timing);
+        const auto now = Clock::now();
+        output->playedOutAt_ =
+            now + std::chrono::microseconds(output->sinkLatency_.largest(now)) + playOutAllowance;
     }
 
     static void onWrite(pa_stream*, std::size_t bytes, void* self)
