@@ -13,10 +13,8 @@ install(FILES ${PROJECT_SOURCE_DIR}/resources/org.example.tembrolo.metainfo.xml
 # The icons are MAINICON scaled at build time, nearest-neighbour as the window's own icon is: one drawing.
 # The sizes of the hicolor theme that menus, docks and software centres look up.
 set(TEMBROLO_ICON_SIDES 16 32 48 64 128 256)
-add_executable(scale_pixel_art ${PROJECT_SOURCE_DIR}/packaging/scale_pixel_art.cpp
-                               ${PROJECT_SOURCE_DIR}/vcl/PixelArt.cpp)
-target_include_directories(scale_pixel_art PRIVATE ${PROJECT_SOURCE_DIR})
-target_link_libraries(scale_pixel_art PRIVATE Qt6::Gui)
+add_executable(scale_pixel_art ${PROJECT_SOURCE_DIR}/packaging/scale_pixel_art.cpp)
+target_link_libraries(scale_pixel_art PRIVATE vcl_pixel_art)
 set(icon_art ${PROJECT_SOURCE_DIR}/resources/MAINICON.xpm)
 set(icon_theme ${CMAKE_BINARY_DIR}/icons/hicolor)
 set(icon_files)
