@@ -8,10 +8,8 @@
 #include "MediaDevice.h"
 
 #include <dlfcn.h>
-#include <unistd.h>
 
-#include <array>
-#include <exception>
+#include <filesystem>
 #include <future>
 #include <optional>
 #include <string>
@@ -26,25 +24,16 @@ struct Module {
     std::string failure;  // why there is none
 };
 
-// The folder of the running binary: the module is found from it, in the build tree beside it and in an
-// installed tree where cmake/Install.cmake puts it, never through the library search path.
-std::string executableFolder()
-{
-    std::array<char, 4096> path{};
-    const ssize_t length = readlink("/proc/self/exe", path.data(), path.size() - 1);
-    if (length <= 0)
-        return {};
-    const std::string executable(path.data(), static_cast<std::size_t>(length));
-    return executable.substr(0, executable.rfind('/'));
-}
-
+// Found from the running binary's folder, in the build tree beside it and in an installed tree where
+// cmake/Install.cmake puts it, never through the library search path.
 Module loadModule()
 {
-    const std::string folder = executableFolder();
-    std::string failure = "не найден";
-    for (const char* place : {"", TEMBROLO_AUDIO_MODULE_INSTALLED_FOLDER "/"}) {
-        const std::string path = folder + "/" + place + TEMBROLO_AUDIO_MODULE_NAME;
-        if (access(path.c_str(), F_OK) != 0)
+    std::error_code error;
+    const auto folder = std::filesystem::read_symlink("/proc/self/exe", error).parent_path();
+    std::string failure = error ? "не найден: " + error.message() : "не найден";
+    for (const auto& path : {folder / TEMBROLO_AUDIO_MODULE_NAME,
+                             folder / TEMBROLO_AUDIO_MODULE_INSTALLED_FOLDER / TEMBROLO_AUDIO_MODULE_NAME}) {
+        if (!folder.is_absolute() || !std::filesystem::exists(path, error))
             continue;
         void* const library = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
         if (!library) {
