@@ -24,27 +24,32 @@ struct Module {
     std::string failure;  // why there is none
 };
 
+std::string notLoaded() { return "звуковой модуль не загружается (" + std::string(dlerror()) + ")"; }
+
 // Found from the running binary's folder, in the build tree beside it and in an installed tree where
 // cmake/Install.cmake puts it, never through the library search path.
 Module loadModule()
 {
     std::error_code error;
     const auto folder = std::filesystem::read_symlink("/proc/self/exe", error).parent_path();
-    std::string failure = error ? "не найден: " + error.message() : "не найден";
+    std::string failure = "звуковой модуль " TEMBROLO_AUDIO_MODULE_NAME " не найден";
+    if (error)
+        failure += ": " + error.message();
     for (const auto& path : {folder / TEMBROLO_AUDIO_MODULE_NAME,
                              folder / TEMBROLO_AUDIO_MODULE_INSTALLED_FOLDER / TEMBROLO_AUDIO_MODULE_NAME}) {
         if (!folder.is_absolute() || !std::filesystem::exists(path, error))
             continue;
         void* const library = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
         if (!library) {
-            failure = dlerror();
+            failure = notLoaded();
             continue;
         }
         if (auto* const make = reinterpret_cast<MakeDeviceFunction>(dlsym(library, TEMBROLO_MAKE_DEVICE_SYMBOL)))
             return {make, {}};
-        failure = dlerror();
+        failure = notLoaded();
+        dlclose(library);
     }
-    return {nullptr, ErrorText::noAudioOutput("звуковой модуль " TEMBROLO_AUDIO_MODULE_NAME " " + failure)};
+    return {nullptr, ErrorText::noAudioOutput(failure)};
 }
 
 // The module, once loaded, lives as long as the process: its devices' threads must never outlive its code.
@@ -61,9 +66,11 @@ public:
         }
     }
 
+    // A load that failed is tried again at the next call: what stopped it (a descriptor limit, a module being
+    // reinstalled) may have passed.
     const Module& module()
     {
-        if (!module_)
+        if (!module_ || !module_->makeDevice)
             module_ = pending_.valid() ? pending_.get() : loadModule();
         return *module_;
     }

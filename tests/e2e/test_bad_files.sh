@@ -3,7 +3,8 @@
 # through Операции → Открыть and ends either in the error box with the row's exact text or in the row's tone
 # at the sink. The box is dismissed and the next row goes on in the same program, which must answer every
 # time and end with exit code 0. A file without read permission is tried last, in a second program run by an
-# unprivileged user (as root every file is readable), which SIGTERM then ends.
+# unprivileged user (as root every file is readable), which SIGTERM then ends; that program starts with its audio
+# module unreadable, and must load it at an open once it is readable.
 #   test_bad_files.sh TEMBROLO TONEDETECT
 source "$(dirname "$0")/lib.sh"
 program=${1:?usage: test_bad_files.sh TEMBROLO TONEDETECT}
@@ -385,26 +386,28 @@ quit_program() {
 # --- the unprivileged program
 
 # As root the program runs as nobody, with a home of its own and the sound server through a socket in this
-# test's folder (the server's own folder is root's alone); otherwise it runs as this user. Nobody runs a copy of
-# the binary, with the audio module it loads from its own folder, in this test's folder too: the build folder
-# may lie under one closed to others (root's home, a folder made by mktemp -d). Sets run_as and
-# unprivileged_program.
+# test's folder (the server's own folder is root's alone); otherwise it runs as this user. It is a copy of the
+# binary, with the audio module it loads from its own folder, in this test's folder: the build folder may lie
+# under one closed to others (root's home, a folder made by mktemp -d), and the test changes the module's
+# permissions. Sets run_as, unprivileged_program and unprivileged_module.
 prepare_unprivileged() {
-    run_as=()
-    unprivileged_program=$program
-    ((EUID == 0)) || return 0
-    id nobody >/dev/null 2>&1 || e2e_fail "no user \"nobody\" to run the program without root's access"
-    local home=$E2E_DIR/nobody bin=$E2E_DIR/bin
-    mkdir -p "$home/runtime" "$E2E_DIR/pulse" "$bin"
-    chown -R nobody:nogroup "$home"
-    chmod 700 "$home/runtime"
-    chmod 755 "$E2E_DIR" "$E2E_DIR/pulse" "$bin"
+    local bin=$E2E_DIR/bin module
+    mkdir -p "$bin"
+    chmod 755 "$E2E_DIR" "$bin"
     unprivileged_program=$bin/$(basename "$program")
-    local module
+    unprivileged_module=$bin/tembrolo-audio.so
     module=$(dirname "$program")/tembrolo-audio.so
     cp "$program" "$module" "$bin/" || e2e_fail "cannot copy $program and $module into $bin"
     chmod 755 "$unprivileged_program"
-    chmod 644 "$bin/tembrolo-audio.so"
+    chmod 644 "$unprivileged_module"
+    run_as=()
+    ((EUID == 0)) || return 0
+    id nobody >/dev/null 2>&1 || e2e_fail "no user \"nobody\" to run the program without root's access"
+    local home=$E2E_DIR/nobody
+    mkdir -p "$home/runtime" "$E2E_DIR/pulse"
+    chown -R nobody:nogroup "$home"
+    chmod 700 "$home/runtime"
+    chmod 755 "$E2E_DIR/pulse"
     sanitizer_options_for "$bin"
     pulse_module=$(pactl load-module module-native-protocol-unix auth-anonymous=1 socket="$E2E_DIR/pulse/native") ||
         e2e_fail "the sound server did not open a socket in $E2E_DIR/pulse"
@@ -415,7 +418,7 @@ prepare_unprivileged() {
     "${run_as[@]}" test -x "$unprivileged_program" || e2e_fail "nobody cannot run $unprivileged_program"
     # The copy works only while every library it loads is the system's, none from the build folder.
     local missing
-    missing=$("${run_as[@]}" ldd "$unprivileged_program" "$bin/tembrolo-audio.so" | grep 'not found') &&
+    missing=$("${run_as[@]}" ldd "$unprivileged_program" "$unprivileged_module" | grep 'not found') &&
         e2e_fail "nobody cannot load what $unprivileged_program and its module link: $missing"
     "${run_as[@]}" pactl info >/dev/null || e2e_fail "nobody cannot reach the sound server at $E2E_DIR/pulse/native"
     "${run_as[@]}" xdpyinfo >/dev/null || e2e_fail "nobody cannot reach the X server on $DISPLAY"
@@ -529,9 +532,16 @@ e2e_make_tone_mp3 1400 3 "$E2E_DIR/locked/closed.mp3"
 chmod 644 "$E2E_DIR/locked/open.mp3"
 chmod 000 "$E2E_DIR/locked/closed.mp3"
 prepare_unprivileged
+# Its audio module is unreadable when the program starts and loads it, and readable again once the failed open
+# has been told: the next open must try the module again and play.
+chmod 000 "$unprivileged_module"
 e2e_start_program "${run_as[@]}" "$unprivileged_program"
 main=$(e2e_find_window Tembrolo 10)
 e2e_log "the program runs as $(ps -o user= -p "$E2E_PROGRAM_PID")"
+run_table 3<<EOF
+type  | locked/open.mp3   | box  | Нет вывода звука: звуковой модуль не загружается ($unprivileged_module: cannot open shared object file: Permission denied)
+EOF
+chmod 644 "$unprivileged_module"
 run_table 3<<EOF
 type  | locked/closed.mp3 | box  | Нет доступа к файлу «closed.mp3».
 type  | locked/open.mp3   | tone | 1400

@@ -649,9 +649,11 @@ void DeviceTest::stalledReadsNeverHoldTheCaller()
     QFETCH(QString, stall);
     StalledFolder folder(QStringLiteral(TEMBROLO_FIXTURES));
     QVERIFY2(folder.isMounted(), qPrintable(folder.errorString()));
-    PlayedFiles output(9);
+    // Six seconds at three times real time: the feeder goes on reading for a second and a half after play, time
+    // enough for the stall to meet a read even on a busy machine.
+    PlayedFiles output(3);
     auto device = std::make_unique<mci::Device>(output.outputs());
-    device->open(folder.path("tone440.wav").toStdString());
+    device->open(folder.path("tone6.wav").toStdString());
     device->play();
     if (stall == "block") {
         folder.block();
