@@ -1,4 +1,4 @@
-// The audio module's one entry point; every other symbol of the device stays inside the module.
+// The audio module's two entry points; every other symbol of the device stays inside the module.
 #include "AudioModule.h"
 #include "MediaDevice.h"
 
@@ -6,3 +6,5 @@ extern "C" __attribute__((visibility("default"))) mci::MediaDevice* tembrolo_mak
 {
     return mci::makeMediaDevice().release();
 }
+
+extern "C" __attribute__((visibility("default"))) void tembrolo_prepare_devices() { mci::prepareMediaDevices(); }

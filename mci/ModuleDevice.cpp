@@ -1,7 +1,8 @@
 // makeMediaDevice for the program: its devices are made by the audio module, which the program loads on a
-// thread of its own once its window is up (prepareMediaDevices), so that neither start-up nor the first open
-// waits for the decoders, the outputs and their libraries. Until a file is opened a device answers for itself
-// (nothing open), and the module is needed only then.
+// thread of its own once its window is up (prepareMediaDevices), and which then connects to the sound server in
+// the background, so that neither start-up nor the first open waits for the decoders, the outputs, their
+// libraries or the server. Until a file is opened a device answers for itself (nothing open), and the module is
+// needed only then.
 #include "AudioModule.h"
 #include "DeviceError.h"
 #include "ErrorText.h"
@@ -44,8 +45,13 @@ Module loadModule()
             failure = notLoaded();
             continue;
         }
-        if (auto* const make = reinterpret_cast<MakeDeviceFunction>(dlsym(library, TEMBROLO_MAKE_DEVICE_SYMBOL)))
+        auto* const make = reinterpret_cast<MakeDeviceFunction>(dlsym(library, TEMBROLO_MAKE_DEVICE_SYMBOL));
+        auto* const prepare =
+            make ? reinterpret_cast<PrepareDevicesFunction>(dlsym(library, TEMBROLO_PREPARE_DEVICES_SYMBOL)) : nullptr;
+        if (prepare) {
+            prepare();
             return {make, {}};
+        }
         failure = notLoaded();
         dlclose(library);
     }

@@ -2,8 +2,14 @@
 
 #include "OpenDialogFilter.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QFileDialog>
+#include <QPixmapCache>
+
+#include <malloc.h>
+
+#include <memory>
 
 namespace {
 
@@ -24,6 +30,23 @@ protected:
     }
 };
 
+// Qt's dialog takes up to 20 ms to take itself down (it waits for the thread that reads the files' details), and
+// leaves a few megabytes freed that the C library would keep: its file model, icons at every size, the style's
+// pixmaps. Both happen once the caller has acted on the choice, not between the user's Return and the first sound.
+struct TakeDownLater {
+    void operator()(QFileDialog* dialog) const
+    {
+        dialog->deleteLater();
+        QMetaObject::invokeMethod(
+            qApp,
+            [] {
+                QPixmapCache::clear();
+                malloc_trim(0);
+            },
+            Qt::QueuedConnection);
+    }
+};
+
 }  // namespace
 
 TOpenDialog::TOpenDialog(QWidget* parent)
@@ -34,30 +57,29 @@ TOpenDialog::TOpenDialog(QWidget* parent)
 
 bool TOpenDialog::Execute()
 {
-    QFileDialog dialog(window());
-    dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    dialog.setFileMode(QFileDialog::AnyFile);
+    const std::unique_ptr<QFileDialog, TakeDownLater> dialog(new QFileDialog(window()));
+    dialog->setAcceptMode(QFileDialog::AcceptOpen);
+    dialog->setFileMode(QFileDialog::AnyFile);
     // Qt's own dialog names itself; the desktop's (a GTK or portal platform theme) shows only the title it is given.
-    dialog.setWindowTitle(QFileDialog::tr("Open"));
+    dialog->setWindowTitle(QFileDialog::tr("Open"));
     // The file-type list shows the names alone, the patterns stay behind them.
-    dialog.setOption(QFileDialog::HideNameFilterDetails);
+    dialog->setOption(QFileDialog::HideNameFilterDetails);
     const QStringList nameFilters = vcl::nameFiltersFromFilter(filter_);
     if (!nameFilters.isEmpty()) {
-        dialog.setNameFilters(nameFilters);
-        dialog.selectNameFilter(nameFilters.value(filterIndex_ - 1, nameFilters.front()));
+        dialog->setNameFilters(nameFilters);
+        dialog->selectNameFilter(nameFilters.value(filterIndex_ - 1, nameFilters.front()));
     }
     if (!fileName_.isEmpty())
-        dialog.selectFile(fileName_);
-    KeepFirstSize keepFirstSize;
+        dialog->selectFile(fileName_);
     if (options_.testFlag(ofEnableSizing))
-        dialog.setSizeGripEnabled(true);
+        dialog->setSizeGripEnabled(true);
     else
-        dialog.installEventFilter(&keepFirstSize);
+        dialog->installEventFilter(new KeepFirstSize(dialog.get()));
 
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty())
         return false;
-    fileName_ = dialog.selectedFiles().front();
-    if (const int chosenType = vcl::filterIndexOf(nameFilters, dialog.selectedNameFilter()); chosenType > 0)
+    fileName_ = dialog->selectedFiles().front();
+    if (const int chosenType = vcl::filterIndexOf(nameFilters, dialog->selectedNameFilter()); chosenType > 0)
         filterIndex_ = chosenType;
     return true;
 }

@@ -20,9 +20,15 @@ thread_growth() {
          END { printf "%.0f %.0f\n", total_cpu, total_switches }' "$1" "$2"
 }
 
-# Peak resident memory in MB, to 0.1 MB.
+# Peak resident memory in MB, to 0.1 MB: since the process started, or since the last reset_peak_rss.
 peak_rss_mb() {
     awk '/^VmHWM:/ { printf "%.1f\n", $2 / 1024 }' /proc/"$1"/status
+}
+
+# Sets the peak resident memory back to what is resident now, so that the next peak is the phase's own: the
+# kernel keeps one peak, and the one since the start is gone once it is reset.
+reset_peak_rss() {
+    echo 5 >/proc/"$1"/clear_refs
 }
 
 # "PSS USS" in MB, to 0.1 MB, from smaps_rollup: PSS shares each shared page among the processes that map it, USS

@@ -72,7 +72,8 @@ print_table() {
     row "CPU while paused (s per minute)" cpu.pause cpu.pause
     row "wake-ups while paused (per s)" wake.pause wake.pause
     row "wake-ups while stopped (per s)" wake.stop wake.stop
-    row "peak RSS while playing (MB)" rss.play rss.play
+    row "peak RSS since the start, read while playing (MB)" rss.play rss.play
+    row "peak RSS over the playing phase (MB)" rss.playing rss.playing
     row "PSS while playing (MB)" pss.play pss.play
     row "USS while playing: private clean + dirty (MB)" uss.play uss.play
     for file in "${growth_files[@]}"; do

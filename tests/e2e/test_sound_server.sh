@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # The sound server dies while a file plays, and comes back: the program neither crashes nor freezes, the file
-# plays on from where it was, the next Open works, and the program still ends with exit code 0.
-# The test runs a sound server of its own, since it kills it.
+# plays on from where it was, the next Open works, and the program still ends with exit code 0. The program
+# connects to its server in the background once its window is up: a server frozen at that moment leaves the
+# window answering, and a program started before its server plays once the server is up.
+# The test runs a sound server of its own, since it stops and kills it.
 #   test_sound_server.sh TEMBROLO TONEDETECT
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/../../scripts/lib/services.sh"
@@ -16,17 +18,38 @@ start_own_server() {
     E2E_PIDS+=("$server_pid")
 }
 
+# The window answers: Операции → Открыть brings the dialog up, Escape cancels it.
+close_dialog_at_once() {
+    local dialog
+    e2e_choose_operation "$main" 1
+    dialog=$(e2e_find_other_window "$main" 10)
+    e2e_keys Escape
+    e2e_poll 5 e2e_window_gone "$dialog" || e2e_fail "the open-file dialog did not close on Escape"
+}
+
+quit_program() {
+    e2e_choose_operation "$main" 3  # Операции → Выход
+    e2e_wait_exit 10
+    ((E2E_EXIT_STATUS == 0)) || e2e_fail "the program exited with $E2E_EXIT_STATUS"
+}
+
 e2e_begin
 e2e_start_window_manager
 e2e_keyboard_us_ru
 tone="$E2E_DIR/tone.mp3"
 e2e_make_tone_mp3 440 30 "$tone"
 start_own_server
-recording="$E2E_DIR/before.raw"
-e2e_start_recording "$recording"
 
+e2e_log "the program starts while the sound server is frozen: its window answers"
+kill -STOP "$server_pid"
 e2e_start_program "$program"
 main=$(e2e_find_window Tembrolo 10)
+sleep 1  # its connection in the background is under way by now
+close_dialog_at_once
+kill -CONT "$server_pid"
+
+recording="$E2E_DIR/before.raw"
+e2e_start_recording "$recording"
 e2e_open_file "$main" "$tone"
 e2e_wait_tone "$recording" 0 440 5
 
@@ -36,10 +59,7 @@ wait "$server_pid" 2>/dev/null || true
 e2e_forget_pid "$server_pid"
 sleep 2
 e2e_process_gone "$E2E_PROGRAM_PID" && e2e_fail "the program died with the sound server: $(cat "$E2E_DIR/program.log")"
-e2e_choose_operation "$main" 1  # the window still answers: Открыть brings the dialog up, Escape cancels it
-dialog=$(e2e_find_other_window "$main" 10)
-e2e_keys Escape
-e2e_poll 5 e2e_window_gone "$dialog" || e2e_fail "the open-file dialog did not close on Escape"
+close_dialog_at_once
 
 e2e_log "the sound server is back: the file plays on"
 start_own_server
@@ -52,7 +72,19 @@ e2e_open_file "$main" "$tone"
 opened_at=$(e2e_recorded_frames "$recording")
 e2e_wait_tone "$recording" "$opened_at" 440 5
 
-e2e_choose_operation "$main" 3  # Операции → Выход
-e2e_wait_exit 10
-((E2E_EXIT_STATUS == 0)) || e2e_fail "the program exited with $E2E_EXIT_STATUS"
+quit_program
+
+e2e_log "a program started before its sound server plays once the server is up"
+kill -KILL "$server_pid"
+wait "$server_pid" 2>/dev/null || true
+e2e_forget_pid "$server_pid"
+e2e_start_program "$program"
+main=$(e2e_find_window Tembrolo 10)
+sleep 1  # its connection in the background has failed by now
+start_own_server
+recording="$E2E_DIR/late.raw"
+e2e_start_recording "$recording"
+e2e_open_file "$main" "$tone"
+e2e_wait_tone "$recording" 0 440 5
+quit_program
 e2e_log "passed"

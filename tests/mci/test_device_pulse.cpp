@@ -5,6 +5,7 @@
 #include "mci/Device.h"
 #include "mci/DeviceError.h"
 #include "mci/ErrorText.h"
+#include "mci/SoundServer.h"
 #include "tests/support/DeviceCalls.h"
 #include "tests/support/ToneDetector.h"
 
@@ -257,6 +258,7 @@ private slots:
     void aShortPauseIsHeardWhereTheSinkHoldsWhatTheStreamAsks();
     void playbackGoesOnWhenTheSoundServerComesBack();
     void openWorksOnceTheSoundServerIsBack();
+    void theFirstOpenPlaysThroughTheConnectionMadeInAdvance();
     void resumeAfterTheServerCameBackWhilePausedPlaysOn();
     void aSoundServerThatStopsAnsweringHoldsNoCall();
     void aPipeWireDaemonThatStopsAnsweringHoldsNoCall();
@@ -423,6 +425,31 @@ void DevicePulseTest::openWorksOnceTheSoundServerIsBack()
         device.play();
         QVERIFY(completed.tryAcquire(1, 10000));
     }
+}
+
+// How many clients this process has on the sound server PULSE_SERVER names.
+int ownClientsOnTheServer()
+{
+    QProcess pactl;
+    pactl.start("pactl", {"list", "clients"});
+    if (!pactl.waitForFinished() || pactl.exitCode() != 0)
+        return -1;
+    const auto own = QStringLiteral("application.process.id = \"%1\"").arg(QCoreApplication::applicationPid());
+    return int(QString::fromUtf8(pactl.readAllStandardOutput()).count(own));
+}
+
+void DevicePulseTest::theFirstOpenPlaysThroughTheConnectionMadeInAdvance()
+{
+    // As the program connects once its window is up: the open takes that connection instead of making another.
+    PrivateSoundServer server;
+    const SoundServerInUse inUse(server.address());
+    mci::connectToSoundServerInAdvance();
+    QTRY_COMPARE_WITH_TIMEOUT(ownClientsOnTheServer(), 1, 5000);
+    mci::Device device;
+    device.open(TEMBROLO_FIXTURES "/tone440.wav");
+    device.play();
+    QTRY_VERIFY_WITH_TIMEOUT(device.position() > 0, 5000);
+    QCOMPARE(ownClientsOnTheServer(), 1);
 }
 
 void DevicePulseTest::resumeAfterTheServerCameBackWhilePausedPlaysOn()

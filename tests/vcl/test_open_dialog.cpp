@@ -145,6 +145,8 @@ private slots:
         QVERIFY(dialog_->Execute());
         QVERIFY(confirmed);
         QCOMPARE(dialog_->FileName(), path);
+        // Taken down once the caller has acted on the choice: nothing it built is kept.
+        QTRY_VERIFY(window_->findChildren<QFileDialog*>().isEmpty());
     }
 
     void fileTypesListTheirFiles()
