@@ -109,35 +109,58 @@ xcb_window_t rootOf(xcb_connection_t* connection, xcb_window_t window)
     return geometry ? geometry->root : xcb_window_t{XCB_WINDOW_NONE};
 }
 
+xcb_connection_t* x11Connection()
+{
+    // The offscreen platform answers to the X11 interface too, with no connection behind it.
+    const auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (QGuiApplication::platformName() != QLatin1String("xcb") || !x11)
+        return nullptr;
+    return x11->connection();
+}
+
 }  // namespace
 
-QMargins frameExtentsBeforeMap(QWidget& window)
+FrameExtentsRequest::FrameExtentsRequest(QWidget& window) : window_(window)
 {
-    const auto native = static_cast<xcb_window_t>(window.winId());
-    // Other platforms know their frames once the window exists; an X window manager has to be asked. (The
-    // offscreen platform answers to the X11 interface too, with no connection behind it.)
-    const auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    if (QGuiApplication::platformName() != QLatin1String("xcb") || !x11 || !x11->connection())
-        return window.windowHandle()->frameMargins();
-    xcb_connection_t* connection = x11->connection();
-    const xcb_window_t root = rootOf(connection, native);
+    native_ = static_cast<std::uint32_t>(window.winId());
+    // Other platforms know their frames once the window exists; an X window manager has to be asked.
+    xcb_connection_t* connection = x11Connection();
+    if (!connection) {
+        answer_ = window.windowHandle()->frameMargins();
+        return;
+    }
+    const xcb_window_t root = rootOf(connection, native_);
     const auto [supportingWmCheck, supported, request, frameExtents] = internAtoms<4>(
         connection, {"_NET_SUPPORTING_WM_CHECK", "_NET_SUPPORTED", "_NET_REQUEST_FRAME_EXTENTS", "_NET_FRAME_EXTENTS"});
     if (root == XCB_WINDOW_NONE || supportingWmCheck == XCB_ATOM_NONE || request == XCB_ATOM_NONE
         || frameExtents == XCB_ATOM_NONE || !windowManagerRuns(connection, root, supportingWmCheck)
-        || !windowManagerSupports(connection, root, supported, request))
-        return {};
+        || !windowManagerSupports(connection, root, supported, request)) {
+        answer_ = QMargins();
+        return;
+    }
+    requestFrameExtents(connection, root, native_, request);
+    frameExtentsAtom_ = frameExtents;
+}
 
-    requestFrameExtents(connection, root, native, request);
+QMargins FrameExtentsRequest::answer()
+{
+    if (answer_)
+        return *answer_;
+    xcb_connection_t* connection = x11Connection();
     QMargins extents;
     const auto deadline = std::chrono::steady_clock::now() + frameExtentsPatience;
-    while (!readFrameExtents(connection, native, frameExtents, extents)) {
-        if (std::chrono::steady_clock::now() >= deadline)
-            return {};
+    while (!readFrameExtents(connection, native_, frameExtentsAtom_, extents)) {
+        if (std::chrono::steady_clock::now() >= deadline) {
+            extents = {};
+            break;
+        }
         std::this_thread::sleep_for(std::chrono::microseconds(250));
     }
     // X measures in device pixels, the widget in device-independent ones.
-    return extents / window.devicePixelRatioF();
+    answer_ = extents / window_.devicePixelRatioF();
+    return *answer_;
 }
+
+QMargins frameExtentsBeforeMap(QWidget& window) { return FrameExtentsRequest(window).answer(); }
 
 }  // namespace vcl

@@ -7,6 +7,7 @@
 #include "TApplication.h"
 
 #include <QCloseEvent>
+#include <QDynamicPropertyChangeEvent>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
@@ -57,10 +58,7 @@ void TForm::makeDeferredControls()
 void TForm::Loaded()
 {
     outerSize_ = size();
-    // A tool window's frame: a title and the close box, neither minimise nor maximise. Still a window of its own
-    // (not Qt's Tool), so the main form keeps its task-bar entry.
-    if (!formSetting(*this, "BorderStyle", QLatin1String("bsSizeToolWin")).isEmpty())
-        setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    applyBorderStyle();
     centreOnFirstShow_ = !formSetting(*this, "Position", QLatin1String("poScreenCenter")).isEmpty();
     for (QLabel* label : findChildren<QLabel*>())
         label->adjustSize();
@@ -79,6 +77,28 @@ void TForm::Loaded()
     vcl::bindHandlers(*this);
 }
 
+
+void TForm::applyBorderStyle()
+{
+    // A tool window's frame: a title and the close box, neither minimise nor maximise. Still a window of its own
+    // (not Qt's Tool), so the main form keeps its task-bar entry.
+    if (!formSetting(*this, "BorderStyle", QLatin1String("bsSizeToolWin")).isEmpty())
+        setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+}
+
+// A layout gives the form's own settings before it makes the controls: once the frame's style is known, the
+// window manager is asked what frame it will put around the form, and answers while the controls are made.
+// (A style this layer does not know is left to Loaded, which says so.)
+bool TForm::event(QEvent* event)
+{
+    if (event->type() == QEvent::DynamicPropertyChange && !frameRequest_
+        && static_cast<QDynamicPropertyChangeEvent*>(event)->propertyName() == "BorderStyle"
+        && property("BorderStyle").toString() == QLatin1String("bsSizeToolWin")) {
+        applyBorderStyle();
+        frameRequest_.emplace(*this);
+    }
+    return QMainWindow::event(event);
+}
 
 void TForm::Show()
 {
@@ -108,7 +128,9 @@ void TForm::placeOnFirstShow()
 {
     if (!outerSize_.isValid())
         return;  // not created through Application->CreateForm: no layout size to keep
-    const QMargins frame = vcl::frameExtentsBeforeMap(*this);
+    if (!frameRequest_)
+        frameRequest_.emplace(*this);
+    const QMargins frame = frameRequest_->answer();
     const QSize clientSize = outerSize_.shrunkBy(frame);
     if (!centreOnFirstShow_) {
         resize(clientSize);

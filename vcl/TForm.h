@@ -25,6 +25,7 @@
 //  - Text colours the layout gives stay as they are on light faces; on a dark colour scheme, the one the
 //    program starts in or one the desktop switches to, they are made lighter until they read at WCAG AA's 4.5:1.
 
+#include "FrameExtents.h"
 #include "SchemeContrast.h"
 
 #include <QMainWindow>
@@ -48,6 +49,7 @@ public:
     void setVisible(bool visible) override;
 
 protected:
+    bool event(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
 
@@ -59,6 +61,8 @@ private:
     // the handlers. Throws ELayoutError.
     void Loaded();
     void makeDeferredControls();
+    // Reads BorderStyle and sets the window's flags from it. Throws ELayoutError.
+    void applyBorderStyle();
     void placeOnFirstShow();
 
     std::function<void()> setupLayoutOnFirstShow_;
@@ -66,6 +70,7 @@ private:
     std::optional<vcl::DesignedTextColours> designedTextColours_;
 
     QSize outerSize_;
+    std::optional<vcl::FrameExtentsRequest> frameRequest_;
     bool centreOnFirstShow_ = false;
     bool shownBefore_ = false;
 };
