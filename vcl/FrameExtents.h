@@ -24,7 +24,7 @@ public:
 private:
     QWidget& window_;
     std::uint32_t native_ = 0;
-    std::uint32_t frameExtentsAtom_ = 0;  // none: nothing to wait for
+    std::uint32_t frameExtentsAtom_ = 0;  // the property the window manager answers in
     std::optional<QMargins> answer_;
 };
 
