@@ -1,15 +1,15 @@
 #include "TOpenDialog.h"
 
+#include "Dispatch.h"
 #include "OpenDialogFilter.h"
 
-#include <QApplication>
 #include <QEvent>
 #include <QFileDialog>
 #include <QPixmapCache>
+#include <QPointer>
+#include <QScopeGuard>
 
 #include <malloc.h>
-
-#include <memory>
 
 namespace {
 
@@ -30,23 +30,6 @@ protected:
     }
 };
 
-// Qt's dialog takes up to 20 ms to take itself down (it waits for the thread that reads the files' details), and
-// leaves a few megabytes freed that the C library would keep: its file model, icons at every size, the style's
-// pixmaps. Both happen once the caller has acted on the choice, not between the user's Return and the first sound.
-struct TakeDownLater {
-    void operator()(QFileDialog* dialog) const
-    {
-        dialog->deleteLater();
-        QMetaObject::invokeMethod(
-            qApp,
-            [] {
-                QPixmapCache::clear();
-                malloc_trim(0);
-            },
-            Qt::QueuedConnection);
-    }
-};
-
 }  // namespace
 
 TOpenDialog::TOpenDialog(QWidget* parent)
@@ -57,7 +40,17 @@ TOpenDialog::TOpenDialog(QWidget* parent)
 
 bool TOpenDialog::Execute()
 {
-    const std::unique_ptr<QFileDialog, TakeDownLater> dialog(new QFileDialog(window()));
+    // Qt's dialog takes up to 20 ms to go: its file model waits for the thread that reads the files' details. It
+    // goes once the handler has acted on the choice, before the next event: not between the user's Return and the
+    // first sound, nor later, once the window it was over has the focus back (taken down from the event loop, it
+    // lost clicks on the menu bar under load).
+    auto* const dialog = new QFileDialog(window());
+    const auto takenDown = qScopeGuard([this, dialog = QPointer(dialog)] {
+        vcl::afterHandler([this, dialog] {
+            delete dialog.data();  // unless its window went first
+            giveBackMemoryLater();
+        });
+    });
     dialog->setAcceptMode(QFileDialog::AcceptOpen);
     dialog->setFileMode(QFileDialog::AnyFile);
     // Qt's own dialog names itself; the desktop's (a GTK or portal platform theme) shows only the title it is given.
@@ -74,7 +67,7 @@ bool TOpenDialog::Execute()
     if (options_.testFlag(ofEnableSizing))
         dialog->setSizeGripEnabled(true);
     else
-        dialog->installEventFilter(new KeepFirstSize(dialog.get()));
+        dialog->installEventFilter(new KeepFirstSize(dialog));
 
     if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty())
         return false;
@@ -82,6 +75,19 @@ bool TOpenDialog::Execute()
     if (const int chosenType = vcl::filterIndexOf(nameFilters, dialog->selectedNameFilter()); chosenType > 0)
         filterIndex_ = chosenType;
     return true;
+}
+
+// What the dialog built and freed (its file model, icons at every size), which the C library would keep, and the
+// pixmaps it left in the style's cache go back to the system once the event loop runs.
+void TOpenDialog::giveBackMemoryLater()
+{
+    QMetaObject::invokeMethod(
+        this,
+        [] {
+            QPixmapCache::clear();
+            malloc_trim(0);
+        },
+        Qt::QueuedConnection);
 }
 
 QString TOpenDialog::FileName() const

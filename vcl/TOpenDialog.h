@@ -47,6 +47,8 @@ public:
     void setOptions(TOpenOptions options);
 
 private:
+    void giveBackMemoryLater();
+
     QString fileName_;
     QString filter_;
     int filterIndex_ = 1;

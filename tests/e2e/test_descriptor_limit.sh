@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# The program under a tight limit on open files: Операции → Открыть a tone either plays it or shows the error
-# box saying why not, never neither. Across the sweep, some limits must be too tight to play and some loose
-# enough, so that the edge where the open succeeds and the output does not is crossed.
+# The program under a tight limit on open files: a tone given on its command line either plays or the error box
+# says why not, never neither. Across the sweep, some limits must be too tight to play and some loose enough,
+# so that the edge where the window comes up and the output does not is crossed. (The open is the one that
+# Операции → Открыть makes; Qt's dialog would take more descriptors than the output and hide that edge, since
+# the program connects to its sound server before any dialog.)
 #   test_descriptor_limit.sh TEMBROLO TONEDETECT
 source "$(dirname "$0")/lib.sh"
 program=${1:?usage: test_descriptor_limit.sh TEMBROLO TONEDETECT}
@@ -23,20 +25,14 @@ tone_since() {
     "$TONEDETECT" "$E2E_DIR/since.raw" 440 >/dev/null
 }
 
-# Descriptors go up one at a time, so the few limits where the open dialog works and the output cannot
-# come up are never stepped over; below them, the dialog (Qt's) is what fails.
+# Descriptors go up one at a time, so the few limits where the window comes up and the output cannot are never
+# stepped over.
 played=0 refused=0
-for limit in $(seq 16 24); do
-    e2e_start_program prlimit --nofile="$limit" "$program"
+for limit in $(seq 10 24); do
+    from=$(e2e_recorded_frames "$recording")
+    e2e_start_program prlimit --nofile="$limit" "$program" "$tone"
     if ! main=$(e2e_find_window Tembrolo 10 2>/dev/null); then
         e2e_log "--nofile=$limit: too tight for the window to come up"
-        kill "$E2E_PROGRAM_PID" 2>/dev/null || true
-        e2e_wait_exit 5
-        continue
-    fi
-    from=$(e2e_recorded_frames "$recording")
-    if ! failure=$( (e2e_open_file "$main" "$tone") 2>&1); then
-        e2e_log "--nofile=$limit: too tight for the open dialog (${failure#FAIL: })"
         kill "$E2E_PROGRAM_PID" 2>/dev/null || true
         e2e_wait_exit 5
         continue
