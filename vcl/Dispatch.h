@@ -9,9 +9,4 @@ namespace vcl {
 // the handler is skipped and the event loop goes on.
 void dispatchHandler(const std::function<void()>& handler) noexcept;
 
-// Runs `work` once the handler that runs now has returned or thrown, before its error box and before the event
-// loop goes on: for what must not hold up what the handler does (a dialog's teardown) and must be done before
-// the next event. Outside a handler, at once. `work` must not throw.
-void afterHandler(std::function<void()> work);
-
 }  // namespace vcl

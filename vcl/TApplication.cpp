@@ -53,7 +53,7 @@ void TApplication::Initialize()
     vcl::installQtTranslations();
     installFontSubstitutes();
     if (QFile::exists(iconResource))
-        QApplication::setWindowIcon(vcl::pixelArtIcon(QImage(iconResource, "XPM")));  // no probing of image plugins
+        QApplication::setWindowIcon(vcl::pixelArtIcon(QImage(iconResource, "XPM")));
 }
 
 void TApplication::adopt(TForm& form)

@@ -1,12 +1,10 @@
 #include "TOpenDialog.h"
 
-#include "Dispatch.h"
 #include "OpenDialogFilter.h"
 
 #include <QEvent>
 #include <QFileDialog>
 #include <QPixmapCache>
-#include <QPointer>
 #include <QScopeGuard>
 
 #include <malloc.h>
@@ -40,39 +38,33 @@ TOpenDialog::TOpenDialog(QWidget* parent)
 
 bool TOpenDialog::Execute()
 {
-    // Qt's dialog takes up to 20 ms to go: its file model waits for the thread that reads the files' details. It
-    // goes once the handler has acted on the choice, before the next event: not between the user's Return and the
-    // first sound, nor later, once the window it was over has the focus back (taken down from the event loop, it
-    // lost clicks on the menu bar under load).
-    auto* const dialog = new QFileDialog(window());
-    const auto takenDown = qScopeGuard([this, dialog = QPointer(dialog)] {
-        vcl::afterHandler([this, dialog] {
-            delete dialog.data();  // unless its window went first
-            giveBackMemoryLater();
-        });
-    });
-    dialog->setAcceptMode(QFileDialog::AcceptOpen);
-    dialog->setFileMode(QFileDialog::AnyFile);
+    // The dialog goes before the caller acts on the choice, although its file model takes up to 20 ms to go (it
+    // waits for the thread that reads the files' details): taken down after the open, it lost clicks on the menu
+    // bar right after an Open under load. The memory it leaves goes back later.
+    const auto memoryGivenBackLater = qScopeGuard([this] { giveBackMemoryLater(); });
+    QFileDialog dialog(window());
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::AnyFile);
     // Qt's own dialog names itself; the desktop's (a GTK or portal platform theme) shows only the title it is given.
-    dialog->setWindowTitle(QFileDialog::tr("Open"));
+    dialog.setWindowTitle(QFileDialog::tr("Open"));
     // The file-type list shows the names alone, the patterns stay behind them.
-    dialog->setOption(QFileDialog::HideNameFilterDetails);
+    dialog.setOption(QFileDialog::HideNameFilterDetails);
     const QStringList nameFilters = vcl::nameFiltersFromFilter(filter_);
     if (!nameFilters.isEmpty()) {
-        dialog->setNameFilters(nameFilters);
-        dialog->selectNameFilter(nameFilters.value(filterIndex_ - 1, nameFilters.front()));
+        dialog.setNameFilters(nameFilters);
+        dialog.selectNameFilter(nameFilters.value(filterIndex_ - 1, nameFilters.front()));
     }
     if (!fileName_.isEmpty())
-        dialog->selectFile(fileName_);
+        dialog.selectFile(fileName_);
     if (options_.testFlag(ofEnableSizing))
-        dialog->setSizeGripEnabled(true);
+        dialog.setSizeGripEnabled(true);
     else
-        dialog->installEventFilter(new KeepFirstSize(dialog));
+        dialog.installEventFilter(new KeepFirstSize(&dialog));
 
-    if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty())
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return false;
-    fileName_ = dialog->selectedFiles().front();
-    if (const int chosenType = vcl::filterIndexOf(nameFilters, dialog->selectedNameFilter()); chosenType > 0)
+    fileName_ = dialog.selectedFiles().front();
+    if (const int chosenType = vcl::filterIndexOf(nameFilters, dialog.selectedNameFilter()); chosenType > 0)
         filterIndex_ = chosenType;
     return true;
 }

@@ -11,7 +11,6 @@
 #include "ui_UnknownPosition.h"
 #include "vcl/ApplicationTitle.h"
 #include "vcl/Dialogs.h"
-#include "vcl/Dispatch.h"
 #include "vcl/ELayoutError.h"
 #include "vcl/ErrorBoxText.h"
 #include "vcl/TApplication.h"
@@ -21,7 +20,6 @@
 
 #include <functional>
 #include <memory>
-#include <stdexcept>
 
 Q_DECLARE_METATYPE(std::function<void()>)
 
@@ -147,33 +145,6 @@ private slots:
         QVERIFY(form->isVisible());
         QTest::mouseClick(form->CountButton, Qt::LeftButton);
         QCOMPARE(form->clicks, 1);
-    }
-
-    void workForAfterAHandlerRunsOnceItEndsAndBeforeItsErrorBox()
-    {
-        QStringList order;
-        vcl::dispatchHandler([&] {
-            vcl::afterHandler([&] { order << "after"; });
-            order << "handler";
-        });
-        QCOMPARE(order, (QStringList{"handler", "after"}));
-
-        order.clear();
-        MessageBoxSeen box;
-        const ModalAnswer answer([&, close = readAndCloseMessageBox(box)](QWidget& modal) {
-            order << "box";
-            close(modal);
-        });
-        vcl::dispatchHandler([&] {
-            vcl::afterHandler([&] { order << "after"; });
-            throw std::runtime_error("отказ");
-        });
-        QVERIFY(answer.answered());
-        QCOMPARE(order, (QStringList{"after", "box"}));
-
-        order.clear();
-        vcl::afterHandler([&] { order << "at once, outside a handler"; });
-        QCOMPARE(order, QStringList{"at once, outside a handler"});
     }
 
     void menuItemsAreBoundAndDispatchedToo()

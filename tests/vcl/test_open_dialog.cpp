@@ -145,7 +145,7 @@ private slots:
         QVERIFY(dialog_->Execute());
         QVERIFY(confirmed);
         QCOMPARE(dialog_->FileName(), path);
-        // Taken down once it has closed (outside a handler, at once): nothing of it is kept.
+        // Taken down as it closes: nothing of it is kept.
         QTRY_VERIFY(window_->findChildren<QFileDialog*>().isEmpty());
     }
 
