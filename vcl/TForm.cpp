@@ -17,6 +17,9 @@
 
 namespace {
 
+// The one BorderStyle this layer knows.
+const QLatin1String toolWindowStyle("bsSizeToolWin");
+
 // The value of a form setting, checked against the only value this layer gives a meaning; empty when the
 // layout leaves the setting out.
 QString formSetting(const TForm& form, const char* name, QLatin1String known)
@@ -82,7 +85,7 @@ void TForm::applyBorderStyle()
 {
     // A tool window's frame: a title and the close box, neither minimise nor maximise. Still a window of its own
     // (not Qt's Tool), so the main form keeps its task-bar entry.
-    if (!formSetting(*this, "BorderStyle", QLatin1String("bsSizeToolWin")).isEmpty())
+    if (!formSetting(*this, "BorderStyle", toolWindowStyle).isEmpty())
         setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
 }
 
@@ -93,7 +96,7 @@ bool TForm::event(QEvent* event)
 {
     if (event->type() == QEvent::DynamicPropertyChange && !frameRequest_
         && static_cast<QDynamicPropertyChangeEvent*>(event)->propertyName() == "BorderStyle"
-        && property("BorderStyle").toString() == QLatin1String("bsSizeToolWin")) {
+        && property("BorderStyle").toString() == toolWindowStyle) {
         applyBorderStyle();
         frameRequest_.emplace(*this);
     }

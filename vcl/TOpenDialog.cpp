@@ -2,6 +2,7 @@
 
 #include "OpenDialogFilter.h"
 
+#include <QCoreApplication>
 #include <QEvent>
 #include <QFileDialog>
 #include <QPixmapCache>
@@ -28,6 +29,19 @@ protected:
     }
 };
 
+// What the dialog built and freed (its file model, icons at every size), which the C library would keep, and the
+// pixmaps it left in the style's cache go back to the system once the event loop runs.
+void giveBackFreedMemoryLater()
+{
+    QMetaObject::invokeMethod(
+        qApp,
+        [] {
+            QPixmapCache::clear();
+            malloc_trim(0);
+        },
+        Qt::QueuedConnection);
+}
+
 }  // namespace
 
 TOpenDialog::TOpenDialog(QWidget* parent)
@@ -41,7 +55,7 @@ bool TOpenDialog::Execute()
     // The dialog goes before the caller acts on the choice, although its file model takes up to 20 ms to go (it
     // waits for the thread that reads the files' details): taken down after the open, it lost clicks on the menu
     // bar right after an Open under load. The memory it leaves goes back later.
-    const auto memoryGivenBackLater = qScopeGuard([this] { giveBackMemoryLater(); });
+    const auto memoryGivenBackLater = qScopeGuard(giveBackFreedMemoryLater);
     QFileDialog dialog(window());
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::AnyFile);
@@ -56,10 +70,11 @@ bool TOpenDialog::Execute()
     }
     if (!fileName_.isEmpty())
         dialog.selectFile(fileName_);
+    KeepFirstSize keepFirstSize;
     if (options_.testFlag(ofEnableSizing))
         dialog.setSizeGripEnabled(true);
     else
-        dialog.installEventFilter(new KeepFirstSize(&dialog));
+        dialog.installEventFilter(&keepFirstSize);
 
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return false;
@@ -67,19 +82,6 @@ bool TOpenDialog::Execute()
     if (const int chosenType = vcl::filterIndexOf(nameFilters, dialog.selectedNameFilter()); chosenType > 0)
         filterIndex_ = chosenType;
     return true;
-}
-
-// What the dialog built and freed (its file model, icons at every size), which the C library would keep, and the
-// pixmaps it left in the style's cache go back to the system once the event loop runs.
-void TOpenDialog::giveBackMemoryLater()
-{
-    QMetaObject::invokeMethod(
-        this,
-        [] {
-            QPixmapCache::clear();
-            malloc_trim(0);
-        },
-        Qt::QueuedConnection);
 }
 
 QString TOpenDialog::FileName() const

@@ -47,8 +47,6 @@ public:
     void setOptions(TOpenOptions options);
 
 private:
-    void giveBackMemoryLater();
-
     QString fileName_;
     QString filter_;
     int filterIndex_ = 1;
