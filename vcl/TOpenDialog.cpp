@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QFileDialog>
+#include <QFileSystemModel>
 #include <QPixmapCache>
 #include <QScopeGuard>
 
@@ -24,6 +25,32 @@ protected:
         if (event->type() == QEvent::Show) {
             auto* dialog = static_cast<QWidget*>(watched);
             dialog->setFixedSize(dialog->size());
+        }
+        return false;
+    }
+};
+
+// Qt's file model watches each folder it lists, and closing those watches makes the kernel wait out a grace period
+// (12–24 ms, measured) that would fall between the user's Return and the first sound. So the model stops watching
+// once the dialog has the focus: the wait falls while the user reads the dialog, and a folder then lists what it
+// held when the dialog came to it.
+class StopWatchingFoldersOnceActive : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::WindowActivate) {
+            watched->removeEventFilter(this);
+            // Queued, so that the dialog's first paint reaches the screen first.
+            QMetaObject::invokeMethod(
+                watched,
+                [watched] {
+                    if (auto* files = watched->findChild<QFileSystemModel*>())
+                        files->setOption(QFileSystemModel::DontWatchForChanges);
+                },
+                Qt::QueuedConnection);
         }
         return false;
     }
@@ -52,8 +79,7 @@ TOpenDialog::TOpenDialog(QWidget* parent)
 
 bool TOpenDialog::Execute()
 {
-    // The dialog goes before the caller acts on the choice, although its file model takes up to 20 ms to go (it
-    // waits for the thread that reads the files' details): taken down after the open, it lost clicks on the menu
+    // The dialog goes before the caller acts on the choice: taken down after the open, it lost clicks on the menu
     // bar right after an Open under load. The memory it leaves goes back later.
     const auto memoryGivenBackLater = qScopeGuard(giveBackFreedMemoryLater);
     QFileDialog dialog(window());
@@ -70,6 +96,8 @@ bool TOpenDialog::Execute()
     }
     if (!fileName_.isEmpty())
         dialog.selectFile(fileName_);
+    StopWatchingFoldersOnceActive stopWatchingFolders;
+    dialog.installEventFilter(&stopWatchingFolders);
     KeepFirstSize keepFirstSize;
     if (options_.testFlag(ofEnableSizing))
         dialog.setSizeGripEnabled(true);

@@ -5,10 +5,13 @@
 #include "vcl/OpenDialogFilter.h"
 #include "vcl/TOpenDialog.h"
 
+#include <QDir>
 #include <QFile>
 #include <QListView>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <unistd.h>
 
 namespace {
 
@@ -30,6 +33,20 @@ QStringList listedNamesOnceSettled(QFileDialog& dialog, const QStringList& expec
 {
     (void)QTest::qWaitFor([&] { return listedNames(dialog) == expected; });  // compared by the caller
     return listedNames(dialog);
+}
+
+// The kernel's folder watches (inotify instances) this process holds open.
+int folderWatchesOpen()
+{
+    int open = 0;
+    const QDir descriptors(QStringLiteral("/proc/self/fd"));
+    for (const QString& descriptor : descriptors.entryList(QDir::System | QDir::NoDotAndDotDot)) {
+        char target[64] = {};
+        const QByteArray link = descriptors.filePath(descriptor).toLocal8Bit();
+        if (readlink(link.constData(), target, sizeof target - 1) > 0 && qstrcmp(target, "anon_inode:inotify") == 0)
+            ++open;
+    }
+    return open;
 }
 
 }  // namespace
@@ -147,6 +164,23 @@ private slots:
         QCOMPARE(dialog_->FileName(), path);
         // Taken down as it closes: nothing of it is kept.
         QTRY_VERIFY(window_->findChildren<QFileDialog*>().isEmpty());
+    }
+
+    // Closing a folder watch makes the kernel wait out a grace period; once the dialog is active none is left for
+    // its closing to wait on.
+    void watchesNoFolderOnceActive()
+    {
+        QTemporaryDir folder;
+        const int watchesBefore = folderWatchesOpen();
+        bool watchesLeftActive = true;
+        const ModalAnswer answer([&](QWidget& modal) {
+            modal.activateWindow();
+            if (QTest::qWaitForWindowActive(&modal))
+                watchesLeftActive = !QTest::qWaitFor([&] { return folderWatchesOpen() == watchesBefore; });
+            confirmInFileDialog(modal, folder.filePath(QStringLiteral("a.mp3")));
+        });
+        QVERIFY(dialog_->Execute());
+        QVERIFY(!watchesLeftActive);
     }
 
     void fileTypesListTheirFiles()
