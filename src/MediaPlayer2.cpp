@@ -2,10 +2,10 @@
 
 #include "MainUnit.h"
 #include "vcl/Dispatch.h"
+#include "vcl/FirstPaint.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>
-#include <QEvent>
 #include <QFileInfo>
 #include <QUrl>
 
@@ -36,16 +36,8 @@ void MediaPlayer2::offerWhenPainted(TForm1& form)
     // libdbus would launch a bus of its own where the session has none, and leave it running.
     if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"))
         return;
-    form.installEventFilter(new MediaPlayer2(form));
-}
-
-bool MediaPlayer2::eventFilter(QObject* watched, QEvent* event)
-{
-    if (event->type() == QEvent::Paint) {
-        watched->removeEventFilter(this);
-        QMetaObject::invokeMethod(this, &MediaPlayer2::publish, Qt::QueuedConnection);
-    }
-    return false;
+    auto* offer = new MediaPlayer2(form);
+    vcl::afterFirstPaint(form, *offer, [offer] { offer->publish(); });
 }
 
 void MediaPlayer2::publish()

@@ -26,7 +26,6 @@ public:
 
 private:
     explicit MediaPlayer2(TForm1& form);
-    bool eventFilter(QObject* watched, QEvent* event) override;
     void publish();
     // Tells the bus of every Player property that has changed since last told.
     void announceChanges();

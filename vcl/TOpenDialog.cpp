@@ -1,11 +1,13 @@
 #include "TOpenDialog.h"
 
+#include "FirstPaint.h"
 #include "OpenDialogFilter.h"
 
 #include <QCoreApplication>
 #include <QEvent>
 #include <QFileDialog>
 #include <QFileSystemModel>
+#include <QIcon>
 #include <QPixmapCache>
 #include <QScopeGuard>
 
@@ -75,6 +77,10 @@ TOpenDialog::TOpenDialog(QWidget* parent)
     : QWidget(parent)
 {
     hide();
+    // Qt's dialog reads the desktop's icon theme (its index and cache) at its first icon, once in a process. Read
+    // once the window is on the screen, it is not on the way from the menu to the first dialog.
+    if (parent)
+        vcl::afterFirstPaint(*window(), *this, [] { (void)QIcon::hasThemeIcon(QStringLiteral("folder")); });
 }
 
 bool TOpenDialog::Execute()
@@ -83,7 +89,8 @@ bool TOpenDialog::Execute()
     // bar right after an Open under load. The memory it leaves goes back later.
     const auto memoryGivenBackLater = qScopeGuard(giveBackFreedMemoryLater);
     QFileDialog dialog(window());
-    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    // A new dialog opens files already: set again, its Open and Cancel buttons would be made anew, their icons
+    // decoded once more.
     dialog.setFileMode(QFileDialog::AnyFile);
     // Qt's own dialog names itself; the desktop's (a GTK or portal platform theme) shows only the title it is given.
     dialog.setWindowTitle(QFileDialog::tr("Open"));

@@ -1,9 +1,11 @@
 // Forms: the outer size kept frame included, centring on first show and staying where left afterwards,
-// labels sized to their text, Show and Close for the main form and for any other.
+// labels sized to their text, Show and Close for the main form and for any other, and work left until a window
+// has first been painted.
 #include "forms/LayoutOnlyForm.h"
 #include "forms/TProbeForm.h"
 #include "ui_LargeForm.h"
 #include "ui_PlainForm.h"
+#include "vcl/FirstPaint.h"
 #include "vcl/ScreenPlacement.h"
 #include "vcl/TApplication.h"
 
@@ -22,6 +24,14 @@ std::unique_ptr<FormClass> createForm()
     Application->CreateForm(form);
     return std::unique_ptr<FormClass>(form);
 }
+
+class CountedPaints : public QWidget {
+public:
+    int paints = 0;
+
+protected:
+    void paintEvent(QPaintEvent*) override { ++paints; }
+};
 
 QRect screenOf(const QWidget& window)
 {
@@ -146,6 +156,40 @@ private slots:
             form->Close();
         QVERIFY(!form->isVisible());
         QVERIFY(!Application->Terminated());
+    }
+
+    void workAfterFirstPaintRunsOnceAfterIt()
+    {
+        CountedPaints window;
+        int runs = 0;
+        int paintsBeforeTheWork = 0;
+        vcl::afterFirstPaint(window, window, [&] {
+            ++runs;
+            paintsBeforeTheWork = window.paints;
+        });
+        QCoreApplication::processEvents();
+        QCOMPARE(runs, 0);
+        window.show();
+        QTRY_COMPARE(runs, 1);
+        QVERIFY(paintsBeforeTheWork >= 1);
+        window.repaint();
+        QCoreApplication::processEvents();
+        QCOMPARE(runs, 1);
+    }
+
+    void workAfterFirstPaintIsDroppedWithItsContext()
+    {
+        QWidget window;
+        int runs = 0;
+        {
+            QObject context;
+            vcl::afterFirstPaint(window, context, [&] { ++runs; });
+        }
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        window.repaint();
+        QCoreApplication::processEvents();
+        QCOMPARE(runs, 0);
     }
 
     // Last: ends the application.
