@@ -1,6 +1,7 @@
 #include "FirstPaint.h"
 
 #include <QEvent>
+#include <QWidget>
 
 namespace vcl {
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include <QObject>
-#include <QWidget>
-
 #include <functional>
+
+class QObject;
+class QWidget;
 
 namespace vcl {
 
