@@ -89,8 +89,8 @@ bool TOpenDialog::Execute()
     // bar right after an Open under load. The memory it leaves goes back later.
     const auto memoryGivenBackLater = qScopeGuard(giveBackFreedMemoryLater);
     QFileDialog dialog(window());
-    // A new dialog opens files already: set again, its Open and Cancel buttons would be made anew, their icons
-    // decoded once more.
+    // Its accept mode stays as made, AcceptOpen: set again, Qt would make its Open and Cancel buttons anew and
+    // decode their icons once more.
     dialog.setFileMode(QFileDialog::AnyFile);
     // Qt's own dialog names itself; the desktop's (a GTK or portal platform theme) shows only the title it is given.
     dialog.setWindowTitle(QFileDialog::tr("Open"));
