@@ -25,7 +25,11 @@ struct Module {
     std::string failure;  // why there is none
 };
 
-std::string notLoaded() { return "звуковой модуль не загружается (" + std::string(dlerror()) + ")"; }
+std::string notLoaded()
+{
+    const char* const why = dlerror();
+    return "звуковой модуль не загружается (" + std::string(why ? why : "?") + ")";
+}
 
 // Found from the running binary's folder, in the build tree beside it and in an installed tree where
 // cmake/Install.cmake puts it, never through the library search path.

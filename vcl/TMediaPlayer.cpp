@@ -1,6 +1,7 @@
 #include "TMediaPlayer.h"
 
 #include "EMCIDeviceError.h"
+#include "FirstPaint.h"
 #include "MediaBarButton.h"
 #include "TApplication.h"
 
@@ -24,6 +25,9 @@ TMediaPlayer::TMediaPlayer(QWidget* parent) : QWidget(parent)
         });
     }
     updateButtons();
+    // Once the bar is on the screen, what the device plays through is made ready in the background, before the
+    // user can have chosen a file; start-up does not wait for it.
+    vcl::afterFirstPaint(*this, *this, [] { mci::prepareMediaDevices(); });
 
     // The device calls this on its own thread. The bar is touched only on the UI thread, through a queued call
     // that Qt drops if the bar is gone by then; the destructor closes the device before the bar goes, so the
@@ -46,17 +50,6 @@ TMediaPlayer::TMediaPlayer(QWidget* parent) : QWidget(parent)
 }
 
 TMediaPlayer::~TMediaPlayer() { device_->close(); }
-
-// Once the bar is on the screen, what the device plays through is made ready in the background, before the user
-// can have chosen a file; start-up does not wait for it.
-void TMediaPlayer::paintEvent(QPaintEvent* event)
-{
-    QWidget::paintEvent(event);
-    if (devicesPrepared_)
-        return;
-    devicesPrepared_ = true;
-    QMetaObject::invokeMethod(this, [] { mci::prepareMediaDevices(); }, Qt::QueuedConnection);
-}
 
 void TMediaPlayer::Open()
 {

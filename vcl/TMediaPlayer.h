@@ -65,7 +65,6 @@ protected:
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
-    void paintEvent(QPaintEvent* event) override;
 
 private:
     void requireOpen() const;
@@ -83,5 +82,4 @@ private:
     QString errorMessage_;
     std::array<vcl::MediaBarButton*, vcl::allMediaButtons.size()> buttons_{};
     int focused_ = 0;
-    bool devicesPrepared_ = false;
 };
