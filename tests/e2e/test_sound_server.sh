@@ -2,7 +2,8 @@
 # The sound server dies while a file plays, and comes back: the program neither crashes nor freezes, the file
 # plays on from where it was, the next Open works, and the program still ends with exit code 0. The program
 # connects to its server in the background once its window is up: a server frozen at that moment leaves the
-# window answering, and a program started before its server plays once the server is up.
+# window answering, a first Open while that connection still hangs ends in the error box within the open's
+# bound, and a program started before its server plays once the server is up.
 # The test runs a sound server of its own, since it stops and kills it.
 #   test_sound_server.sh TEMBROLO TONEDETECT
 source "$(dirname "$0")/lib.sh"
@@ -83,6 +84,24 @@ main=$(e2e_find_window Tembrolo 10)
 sleep 1  # its connection in the background has failed by now
 start_own_server
 recording="$E2E_DIR/late.raw"
+e2e_start_recording "$recording"
+e2e_open_file "$main" "$tone"
+e2e_wait_tone "$recording" 0 440 5
+quit_program
+
+e2e_log "a first Open while the connection made in advance hangs on a frozen server: the box within the bound"
+kill -STOP "$server_pid"
+e2e_start_program "$program"
+main=$(e2e_find_window Tembrolo 10)
+e2e_open_file "$main" "$tone"
+# The open waits 5 s at most; the sanitizers' build is slower.
+box=$(e2e_find_other_window "$main" 10)
+[[ $(xdotool getwindowname "$box" 2>/dev/null) == Tembrolo ]] || e2e_fail "the window after the Open is not the error box"
+e2e_focus "$box"
+e2e_keys Return
+e2e_poll 5 e2e_window_gone "$box" || e2e_fail "the error box did not close on Return"
+kill -CONT "$server_pid"
+recording="$E2E_DIR/thawed.raw"
 e2e_start_recording "$recording"
 e2e_open_file "$main" "$tone"
 e2e_wait_tone "$recording" 0 440 5
