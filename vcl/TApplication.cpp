@@ -3,6 +3,7 @@
 #include "ApplicationTitle.h"
 #include "CentredMessageBox.h"
 #include "ErrorBoxText.h"
+#include "FontConfigurationLoad.h"
 #include "FontSubstitutes.h"
 #include "PixelArt.h"
 #include "Translations.h"
@@ -12,6 +13,8 @@
 #include <QSettings>
 #include <QIcon>
 #include <QImage>
+
+#include <optional>
 
 namespace {
 
@@ -35,7 +38,9 @@ void TApplication::Initialize()
     if (initialized_)
         return;
     initialized_ = true;
+    std::optional<vcl::FontConfigurationLoad> fontConfiguration;
     if (!QCoreApplication::instance()) {
+        fontConfiguration.emplace();
         argv_[0] = executablePath_.data();
         qt_ = new QApplication(argc_, argv_);
     }
@@ -51,6 +56,7 @@ void TApplication::Initialize()
     for (const auto format : {QSettings::NativeFormat, QSettings::IniFormat})
         QSettings::setPath(format, QSettings::UserScope, QStringLiteral("/dev/null"));
     vcl::installQtTranslations();
+    fontConfiguration.reset();  // Qt's font database reads the configuration next
     installFontSubstitutes();
     if (QFile::exists(iconResource))
         QApplication::setWindowIcon(vcl::pixelArtIcon(QImage(iconResource, "XPM")));
