@@ -28,8 +28,11 @@ constexpr pa_usec_t heldUsec = 500 * PA_USEC_PER_MSEC;
 // 20 ms 0.49; mpg123, which has its sink at 105 ms, 0.19-0.28.
 constexpr pa_usec_t sinkLatencyUsec = 100 * PA_USEC_PER_MSEC;
 // How far beyond what the server's sink has taken a rewrite begins: the request's trip there, and what the sink
-// takes meanwhile.
+// takes meanwhile. PipeWire's service takes further ahead of its last report than PulseAudio does: with 4 ms, a
+// pause's fade began up to 2 ms (86 frames) past where the output put it in 5 of 8 runs, so the resume played
+// those frames twice; with 8 ms, in none of 28, idle and with every core busy. 10 ms is twice the largest lead seen.
 constexpr pa_usec_t rewriteMarginUsec = 4 * PA_USEC_PER_MSEC;
+constexpr pa_usec_t pipeWireRewriteMarginUsec = 10 * PA_USEC_PER_MSEC;
 // What a server's graph may still hold beyond the sink latency it reports once a stream has run dry: PipeWire
 // reports none, and plays a cycle more (10 ms measured at its null sink). And how late a busy machine's sink may
 // play its last block: PulseAudio takes back what its sink holds of a stream that closes, so closing early cuts
@@ -139,12 +142,12 @@ public:
         // bounds it. PipeWire reports no latency, and its read index alone tells.
         const pa_timing_info* timing = pa_stream_get_timing_info(stream_);
         if (!timing)
-            return std::min(rendered_, heardFrames() + framesIn(rewriteMarginUsec));
+            return std::min(rendered_, heardFrames() + framesIn(rewriteMargin()));
         noteSinkLatency(timing);
         const auto taken = static_cast<std::int64_t>(timing->read_index) / static_cast<std::int64_t>(frameBytes_) +
                            (timing->playing ? framesIn(pa_timeval_age(&timing->timestamp)) : 0);
         const auto latest = std::max(heardFrames() + framesIn(sinkLatency_.largest(Clock::now())), taken);
-        return std::min(rendered_, latest + framesIn(rewriteMarginUsec));
+        return std::min(rendered_, latest + framesIn(rewriteMargin()));
     }
 
     void rewriteFrom(std::int64_t frame) override
@@ -198,6 +201,11 @@ private:
             return rendered_;
         pa_usec_t usec = 0;
         return pa_stream_get_time(stream_, &usec) == 0 ? framesIn(usec) : 0;
+    }
+
+    pa_usec_t rewriteMargin() const
+    {
+        return backend_->servedByPipeWire() ? pipeWireRewriteMarginUsec : rewriteMarginUsec;
     }
 
     std::int64_t framesIn(pa_usec_t usec) const
