@@ -3,10 +3,15 @@
 #include <fontconfig/fontconfig.h>
 
 #include <clocale>
+#include <cstddef>
 #include <sched.h>
 
 namespace vcl {
 namespace {
+
+// Reading the configuration takes 64 to 96 KB of stack (it crashed with 64); the default of 8 MB would be address
+// space that a process under a limit of it misses at start-up.
+constexpr std::size_t readingStackBytes = 1024 * 1024;
 
 void* readFontConfiguration(void*)
 {
@@ -32,6 +37,7 @@ FontConfigurationLoad::FontConfigurationLoad()
             CPU_CLR(current, &processors);
         pthread_attr_setaffinity_np(&attributes, sizeof processors, &processors);
     }
+    pthread_attr_setstacksize(&attributes, readingStackBytes);
     started_ = pthread_create(&thread_, &attributes, readFontConfiguration, nullptr) == 0;
     pthread_attr_destroy(&attributes);
 }
