@@ -2,7 +2,7 @@
 
 #include "MainUnit.h"
 #include "vcl/Dispatch.h"
-#include "vcl/FirstPaint.h"
+#include "vcl/FirstEvent.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>

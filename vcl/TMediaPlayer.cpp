@@ -1,7 +1,7 @@
 #include "TMediaPlayer.h"
 
 #include "EMCIDeviceError.h"
-#include "FirstPaint.h"
+#include "FirstEvent.h"
 #include "MediaBarButton.h"
 #include "TApplication.h"
 

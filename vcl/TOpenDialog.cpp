@@ -1,6 +1,6 @@
 #include "TOpenDialog.h"
 
-#include "FirstPaint.h"
+#include "FirstEvent.h"
 #include "OpenDialogFilter.h"
 
 #include <QCoreApplication>
@@ -27,32 +27,6 @@ protected:
         if (event->type() == QEvent::Show) {
             auto* dialog = static_cast<QWidget*>(watched);
             dialog->setFixedSize(dialog->size());
-        }
-        return false;
-    }
-};
-
-// Qt's file model watches each folder it lists, and closing those watches makes the kernel wait out a grace period
-// (12–24 ms, measured) that would fall between the user's Return and the first sound. So the model stops watching
-// once the dialog has the focus: the wait falls while the user reads the dialog, and a folder then lists what it
-// held when the dialog came to it.
-class StopWatchingFoldersOnceActive : public QObject {
-public:
-    using QObject::QObject;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() == QEvent::WindowActivate) {
-            watched->removeEventFilter(this);
-            // Queued, so that the dialog's first paint reaches the screen first.
-            QMetaObject::invokeMethod(
-                watched,
-                [watched] {
-                    if (auto* files = watched->findChild<QFileSystemModel*>())
-                        files->setOption(QFileSystemModel::DontWatchForChanges);
-                },
-                Qt::QueuedConnection);
         }
         return false;
     }
@@ -103,8 +77,14 @@ bool TOpenDialog::Execute()
     }
     if (!fileName_.isEmpty())
         dialog.selectFile(fileName_);
-    StopWatchingFoldersOnceActive stopWatchingFolders;
-    dialog.installEventFilter(&stopWatchingFolders);
+    // Qt's file model watches each folder it lists, and closing those watches makes the kernel wait out a grace
+    // period (12–24 ms, measured) that would fall between the user's Return and the first sound. So the model stops
+    // watching once the dialog has the focus (and its first paint is out): the wait falls while the user reads the
+    // dialog, and a folder then lists what it held when the dialog came to it.
+    vcl::afterFirstEvent(dialog, QEvent::WindowActivate, dialog, [&dialog] {
+        if (auto* files = dialog.findChild<QFileSystemModel*>())
+            files->setOption(QFileSystemModel::DontWatchForChanges);
+    });
     KeepFirstSize keepFirstSize;
     if (options_.testFlag(ofEnableSizing))
         dialog.setSizeGripEnabled(true);

@@ -5,7 +5,7 @@
 #include "forms/TProbeForm.h"
 #include "ui_LargeForm.h"
 #include "ui_PlainForm.h"
-#include "vcl/FirstPaint.h"
+#include "vcl/FirstEvent.h"
 #include "vcl/ScreenPlacement.h"
 #include "vcl/TApplication.h"
 
