@@ -407,7 +407,8 @@ void DeviceTest::fileChangedWhilePlayingEndsCleanly_data()
 {
     QTest::addColumn<QString>("fixtureName");
     QTest::addColumn<QString>("change");
-    for (const char* name : {"tone440.wav", "tone440.mp3"})
+    // Six seconds: longer than the ring and the output's buffer together, which the feeder fills at once.
+    for (const char* name : {"tone6.wav", "tone6.mp3"})
         for (const char* change : {"deleted", "truncated", "emptied", "overwritten"})
             QTest::addRow("%s %s", name, change) << QString::fromLatin1(name) << QString::fromLatin1(change);
 }
@@ -419,7 +420,7 @@ void DeviceTest::fileChangedWhilePlayingEndsCleanly()
     QTemporaryDir dir;
     const auto path = dir.filePath(fixtureName);
     QVERIFY(QFile::copy(fixture(fixtureName.toLatin1().constData()), path));
-    PlayedFiles output(4);  // the feeder is still reading the file when it changes
+    PlayedFiles output(8);  // the feeder is still reading the file when it changes
     mci::Device device(output.outputs());
     Completions completions(device);
     device.open(path.toStdString());
