@@ -118,6 +118,8 @@ public:
             if (!file.fileName().startsWith(dir_.path()) || !file.open(QIODevice::ReadOnly))
                 continue;
             const auto bytes = file.readAll();
+            if (bytes.isEmpty())
+                continue;  // an output that played nothing: memcpy takes no null pointer, even for no bytes
             const auto before = result.size();
             result.resize(before + static_cast<std::size_t>(bytes.size()) / sizeof(float));
             std::memcpy(result.data() + before, bytes.data(), (result.size() - before) * sizeof(float));
@@ -572,6 +574,7 @@ void DeviceTest::aFileThatCannotSeekPlaysAgainFromItsStart()
     QVERIFY(completions.wait());
     QVERIFY(matchesWithSilenceInserted(output.samples(), 0, whole));
     output.startAfresh();
+    device.seek(0);  // from its start: at the end, position() still says the end, and a play there ends at once
     device.play();
     QTRY_VERIFY_WITH_TIMEOUT(device.position() > device.length() / 4, 5000);
     device.stop();
