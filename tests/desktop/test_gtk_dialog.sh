@@ -38,7 +38,7 @@ main=$(e2e_find_window Tembrolo 10)
 
 opened_at=$(e2e_recorded_frames "$recording")
 e2e_choose_operation "$main" 1
-dialog=$(e2e_find_other_window "$main" 10)
+dialog=$(e2e_find_dialog 10)
 role=$(role_of "$dialog")
 [[ $role == GtkFileChooserDialog ]] || e2e_fail "the open-file dialog is not GTK's file chooser: its role is \"$role\""
 title=$(xdotool getwindowname "$dialog")

@@ -47,7 +47,7 @@ status_is Playing || e2e_fail "PlaybackStatus is $(player_property PlaybackStatu
 
 # The drop-down comes from the window's own menu bar, where the layout places it.
 e2e_choose_operation "$main" 1
-dialog=$(e2e_find_other_window "$main" 10)
+dialog=$(e2e_find_dialog 10)
 e2e_keys Escape
 e2e_poll 5 e2e_window_gone "$dialog" || e2e_fail "the open dialog stays open after Escape"
 

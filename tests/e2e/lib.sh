@@ -170,20 +170,26 @@ e2e_find_window() {
     e2e_fail "no window \"$title\" of the program appeared within $seconds s"
 }
 
-# Prints the id of a visible window of the program other than `known`: e2e_find_other_window KNOWN SECONDS
-e2e_find_other_window() {
-    local known=$1 seconds=$2 id
+# Whether the window is typed as a dialog (a file dialog, a message box), as its drop-down menus and the name box's
+# completer, which bear the program's title too, are not: e2e_is_dialog WINDOW
+e2e_is_dialog() {
+    xprop -id "$1" -notype _NET_WM_WINDOW_TYPE 2>/dev/null | grep -q _NET_WM_WINDOW_TYPE_DIALOG
+}
+
+# Prints the id of a visible dialog of the program: e2e_find_dialog SECONDS
+e2e_find_dialog() {
+    local seconds=$1 id
     local deadline=$((SECONDS + seconds))
     while ((SECONDS <= deadline)); do
         for id in $(e2e_program_windows); do
-            if ((id != known)); then
+            if e2e_is_dialog "$id"; then
                 echo "$id"
                 return 0
             fi
         done
         sleep 0.1
     done
-    e2e_fail "no second window of the program appeared within $seconds s"
+    e2e_fail "no dialog of the program appeared within $seconds s"
 }
 
 e2e_window_visible() {
@@ -276,7 +282,7 @@ e2e_choose_operation() {
 e2e_open_file() {
     local main=$1 path=$2 dialog try
     e2e_choose_operation "$main" 1
-    dialog=$(e2e_find_other_window "$main" 10)
+    dialog=$(e2e_find_dialog 10)
     e2e_poll 5 e2e_active_window_is "$dialog" || e2e_fail "the open-file dialog did not take the focus"
     e2e_type "$path"
     # The completer's popup may take the first Return.

@@ -149,7 +149,7 @@ long_path_under() {
 program_dialogs() {
     local id
     for id in $(e2e_program_windows); do
-        xprop -id "$id" _NET_WM_WINDOW_TYPE 2>/dev/null | grep -q _NET_WM_WINDOW_TYPE_DIALOG || continue
+        e2e_is_dialog "$id" || continue
         echo "$id $(xdotool getwindowname "$id" 2>/dev/null)"
     done
 }

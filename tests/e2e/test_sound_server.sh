@@ -23,7 +23,7 @@ start_own_server() {
 close_dialog_at_once() {
     local dialog
     e2e_choose_operation "$main" 1
-    dialog=$(e2e_find_other_window "$main" 10)
+    dialog=$(e2e_find_dialog 10)
     e2e_keys Escape
     e2e_poll 5 e2e_window_gone "$dialog" || e2e_fail "the open-file dialog did not close on Escape"
 }
@@ -95,7 +95,7 @@ e2e_start_program "$program"
 main=$(e2e_find_window Tembrolo 10)
 e2e_open_file "$main" "$tone"
 # The open waits 5 s at most; the sanitizers' build is slower.
-box=$(e2e_find_other_window "$main" 10)
+box=$(e2e_find_dialog 10)
 [[ $(xdotool getwindowname "$box" 2>/dev/null) == Tembrolo ]] || e2e_fail "the window after the Open is not the error box"
 e2e_focus "$box"
 e2e_keys Return
