@@ -4,24 +4,27 @@
 #include "ScreenPlacement.h"
 #include "TApplication.h"
 
+#include <QApplication>
 #include <QClipboard>
-#include <QGuiApplication>
+#include <QDialogButtonBox>
 #include <QKeyEvent>
-#include <QLabel>
 #include <QLayout>
+#include <QPointer>
 #include <QScreen>
 #include <QShowEvent>
 
 #include <algorithm>
 
 namespace vcl {
-
-CentredMessageBox::CentredMessageBox(Icon icon, const QString& text)
-    : QMessageBox(icon, Application->Title(), text, QMessageBox::Ok)
-{
-}
-
 namespace {
+
+// The form a box belongs to: the one in use, else the main form.
+QWidget* boxOwner()
+{
+    if (auto* active = qobject_cast<TForm*>(QApplication::activeWindow()))
+        return active;
+    return Application->MainForm();
+}
 
 // What a title bar needs for `caption`: the caption in a title font, which window managers set larger or bolder
 // than the text's (a fifth more), beside the window's icon and three buttons, each about as wide as the bar is
@@ -34,23 +37,44 @@ int captionWidth(const QWidget& box, const QString& caption, const QMargins& fra
 
 }  // namespace
 
+CentredMessageBox::CentredMessageBox(Icon icon, const QString& text, QWidget* owner)
+    : QMessageBox(icon, Application->Title(), text, QMessageBox::Ok, owner)
+{
+}
+
+void CentredMessageBox::exec(Icon icon, const QString& text)
+{
+    const QPointer<CentredMessageBox> box = new CentredMessageBox(icon, text, boxOwner());
+    box->QMessageBox::exec();
+    delete box.data();
+}
+
 void CentredMessageBox::showEvent(QShowEvent* event)
 {
     if (event->spontaneous()) {
         QMessageBox::showEvent(event);
         return;
     }
-    // The box is not yet mapped, so the frame can still be asked for. It settles its size from its text's
-    // (Qt's own allowance for the caption is too little for a title bar's buttons).
+    // The box is not yet mapped, so the frame can still be asked for. Qt sizes the box for its text (wrapping a
+    // long one) and allows too little for the caption beside a title bar's buttons.
     const QMargins frame = frameExtentsBeforeMap(*this);
-    if (auto* label = findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))) {
-        const QMargins margins = layout()->contentsMargins();
-        label->setMinimumWidth(captionWidth(*this, windowTitle(), frame) - frame.left() - frame.right() -
-                               margins.left() - margins.right());
-    }
+    widenForCaption(frame);
     QMessageBox::showEvent(event);
     const QPoint framePosition = screenCentredPosition(screen()->geometry(), size().grownBy(frame));
     setGeometry(QRect(framePosition + QPoint(frame.left(), frame.top()), size()));
+}
+
+// The row of buttons spans the box, so its minimum is the box's, and Qt still sizes the box for the text
+// around it. A minimum on the text's label would take the place of the text's own, and the box would be
+// sized for the caption and cut the text.
+void CentredMessageBox::widenForCaption(const QMargins& frame)
+{
+    auto* buttons = findChild<QDialogButtonBox*>();
+    if (!buttons)
+        return;
+    const QMargins margins = layout()->contentsMargins();
+    buttons->setMinimumWidth(captionWidth(*this, windowTitle(), frame) - frame.left() - frame.right() -
+                             margins.left() - margins.right());
 }
 
 void CentredMessageBox::keyPressEvent(QKeyEvent* event)

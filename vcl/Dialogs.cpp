@@ -4,6 +4,5 @@
 
 void ShowMessage(const QString& text)
 {
-    vcl::CentredMessageBox box(QMessageBox::NoIcon, text);
-    box.exec();
+    vcl::CentredMessageBox::exec(QMessageBox::NoIcon, text);
 }

@@ -122,6 +122,5 @@ TForm* TApplication::MainForm() const
 
 void TApplication::ShowException(const QString& message)
 {
-    vcl::CentredMessageBox box(QMessageBox::Critical, vcl::errorBoxText(message));
-    box.exec();
+    vcl::CentredMessageBox::exec(QMessageBox::Critical, vcl::errorBoxText(message));
 }

@@ -17,6 +17,7 @@
 
 #include <QPointer>
 #include <QTest>
+#include <QWindow>
 
 #include <functional>
 #include <memory>
@@ -174,6 +175,37 @@ private slots:
         QCOMPARE(box.icon, QMessageBox::NoIcon);
         QCOMPARE(box.buttons, QList<QMessageBox::StandardButton>{QMessageBox::Ok});
         QVERIFY(isCentred(box));
+    }
+
+    // A box is the transient of the form in use, so the desktop keeps it with that window; with none in use
+    // (a command from the shell's media controls), of the main form.
+    void boxBelongsToTheFormInUse_data()
+    {
+        QTest::addColumn<bool>("secondInUse");
+        QTest::newRow("the second form in use") << true;
+        QTest::newRow("no form in use") << false;
+    }
+    void boxBelongsToTheFormInUse()
+    {
+        QFETCH(bool, secondInUse);
+        const auto main = createProbeForm();
+        const auto second = createProbeForm();
+        QCOMPARE(Application->MainForm(), main.get());
+        main->Show();
+        second->Show();
+        QApplication::setActiveWindow(secondInUse ? second.get() : nullptr);
+        TForm* const owner = secondInUse ? second.get() : main.get();
+        QWidget* parent = nullptr;
+        QWindow* transientParent = nullptr;
+        const ModalAnswer answer([&](QWidget& box) {
+            parent = box.parentWidget();
+            transientParent = box.windowHandle()->transientParent();
+            box.close();
+        });
+        Application->ShowException(QStringLiteral("Файл «тест.mp3» не открыт"));
+        QVERIFY(answer.answered());
+        QCOMPARE(parent, owner);
+        QCOMPARE(transientParent, owner->windowHandle());
     }
 
     void layoutFaultsStopCreation_data()
