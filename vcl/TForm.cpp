@@ -134,7 +134,9 @@ void TForm::placeOnFirstShow()
     if (!frameRequest_)
         frameRequest_.emplace(*this);
     const QMargins frame = frameRequest_->answer();
-    const QSize clientSize = outerSize_.shrunkBy(frame);
+    // A frame thicker than the layout was made for (a desktop's tall title bar) makes the window larger rather
+    // than hide the controls: the client never shrinks below what the layout places in it.
+    const QSize clientSize = outerSize_.shrunkBy(frame).expandedTo(layoutExtent());
     if (!centreOnFirstShow_) {
         resize(clientSize);
         return;
@@ -143,6 +145,13 @@ void TForm::placeOnFirstShow()
     // from then on Qt positions it by its client area, so move() would put the client where the frame goes.
     const QPoint framePosition = vcl::screenCentredPosition(screen()->geometry(), outerSize_);
     setGeometry(QRect(framePosition + QPoint(frame.left(), frame.top()), clientSize));
+}
+
+QSize TForm::layoutExtent() const
+{
+    const int menuHeight = menuWidget() ? menuWidget()->sizeHint().height() : 0;
+    const QRect controls = centralWidget() ? centralWidget()->childrenRect() : QRect();
+    return QSize(controls.right() + 1, menuHeight + controls.bottom() + 1);
 }
 
 void TForm::closeEvent(QCloseEvent* event)

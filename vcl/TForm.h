@@ -8,7 +8,8 @@
 //
 //  - The top-level widget is a QMainWindow named after the form (Form1), so a menu bar fits. Its geometry holds
 //    the window's OUTER size, frame, caption and menu bar included: at first show the client is sized so that
-//    the frame the window manager adds makes up that size. The stored position is never used.
+//    the frame the window manager adds makes up that size, unless that frame is too thick to leave room for
+//    the menu bar and the controls: then the window grows by what is missing. The stored position is never used.
 //  - Dynamic properties (stdset="0", strings) on the top-level widget:
 //      BorderStyle = "bsSizeToolWin"   a tool window's frame, the close box only; it stays a normal top-level
 //                                      window (a Qt::Tool window neither ends the program when closed nor gets a
@@ -64,6 +65,8 @@ private:
     // Reads BorderStyle and sets the window's flags from it. Throws ELayoutError.
     void applyBorderStyle();
     void placeOnFirstShow();
+    // The client area that holds the menu bar and every visible control where the layout puts them.
+    QSize layoutExtent() const;
 
     std::function<void()> setupLayoutOnFirstShow_;
     bool adopted_ = false;

@@ -79,9 +79,10 @@ e2e_wm_running() {
     xprop -id "$check" -notype _NET_SUPPORTING_WM_CHECK >/dev/null 2>&1
 }
 
+# Openbox, with its defaults or with the configuration given: e2e_start_window_manager [RC_XML]
 e2e_start_window_manager() {
     e2e_wm_running && e2e_fail "a window manager already runs on $DISPLAY"
-    openbox --sm-disable >"$E2E_DIR/openbox.log" 2>&1 &
+    openbox --sm-disable ${1:+--config-file "$1"} >"$E2E_DIR/openbox.log" 2>&1 &
     E2E_PIDS+=($!)
     e2e_poll 10 e2e_wm_running || e2e_fail "openbox did not start on $DISPLAY: $(cat "$E2E_DIR/openbox.log")"
 }
