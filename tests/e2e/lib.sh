@@ -7,6 +7,7 @@ set -euo pipefail
 E2E_PIDS=()
 E2E_STALLFS_MOUNTS=()
 E2E_STALLFS_CONTROLS=()
+E2E_SOUND_MODULES=()
 E2E_DIR=
 E2E_RATE=44100
 E2E_CHANNELS=2
@@ -44,6 +45,10 @@ e2e_end() {
         wait "${E2E_PIDS[i]}" 2>/dev/null || true
     done
     E2E_PIDS=()
+    for ((i = ${#E2E_SOUND_MODULES[@]} - 1; i >= 0; i--)); do
+        pactl unload-module "${E2E_SOUND_MODULES[i]}" 2>/dev/null || true
+    done
+    E2E_SOUND_MODULES=()
     if ((status != 0)) && [[ -f $E2E_DIR/program.log ]]; then
         echo "== the program's output:" >&2
         cat "$E2E_DIR/program.log" >&2
@@ -358,6 +363,24 @@ e2e_start_recording() {
     [[ -s $1 ]] || e2e_fail "parec records nothing from nullsink.monitor: $(cat "$E2E_DIR/parec.log")"
 }
 
+# Records what a listener hears of the null sink into `file`, as e2e_start_recording does: through a loopback with
+# a latency of 1.5 s into a second null sink, whose monitor is recorded. The sink's own monitor shows a rewind of
+# the sink as a cut, though what was rewound was never played: e2e_start_listening FILE
+e2e_start_listening() {
+    local listener="tembrolo-listener-$$" module
+    module=$(pactl load-module module-null-sink sink_name="$listener" rate="$E2E_RATE" channels="$E2E_CHANNELS") ||
+        e2e_fail "cannot make the listener's null sink"
+    E2E_SOUND_MODULES+=("$module")
+    module=$(pactl load-module module-loopback source=nullsink.monitor sink="$listener" latency_msec=1500 \
+        source_dont_move=true sink_dont_move=true) || e2e_fail "cannot loop nullsink.monitor back into $listener"
+    E2E_SOUND_MODULES+=("$module")
+    parec --latency-msec=20 -d "$listener.monitor" --format=s16le --rate="$E2E_RATE" --channels="$E2E_CHANNELS" \
+        --raw >"$1" 2>"$E2E_DIR/parec.log" &
+    E2E_PIDS+=($!)
+    sleep 2.5
+    [[ -s $1 ]] || e2e_fail "parec records nothing from $listener.monitor: $(cat "$E2E_DIR/parec.log")"
+}
+
 # The number of whole frames recorded so far.
 e2e_recorded_frames() {
     echo $(($(stat -c %s "$1") / E2E_FRAME_BYTES))
@@ -409,6 +432,12 @@ e2e_wait_silence() {
 e2e_make_tone_mp3() {
     sox -V1 -R -D -n -r "$E2E_RATE" -c 2 -b 16 -e signed-integer -t wav - synth "$2" sine "$1" gain -6 |
         lame --quiet -b 128 - "$3" || e2e_fail "cannot make the tone file $3"
+}
+
+# A tone as a WAV file, sample-exact: e2e_make_tone_wav FREQ SECONDS OUT
+e2e_make_tone_wav() {
+    sox -V1 -R -D -n -r "$E2E_RATE" -c 2 -b 16 -e signed-integer "$3" synth "$2" sine "$1" gain -6 ||
+        e2e_fail "cannot make the tone file $3"
 }
 
 # --- sound through the private PipeWire daemon, which scripts/test starts beside PulseAudio

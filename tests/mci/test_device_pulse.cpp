@@ -115,17 +115,11 @@ private:
 // The tone itself (440 Hz at half scale) changes by at most 2π·440/44100·0.5 of full scale per sample.
 const double toneStep = 2 * M_PI * 440.0 / 44100.0 * 0.5 * 32767;
 
-// The largest change from one frame to the next. The monitor loses the first milliseconds of any new stream (the
-// server rewinds the sink to mix it in at once, and a monitor cannot rewind; paplay's start is cut the same way),
-// so the search begins after them.
+// The monitor loses the first milliseconds of any new stream (the server rewinds the sink to mix it in at once, and
+// a monitor cannot rewind; paplay's start is cut the same way), so the search for a cut begins after them.
 int largestStepAfterTheFirstSound(const std::vector<std::int16_t>& samples)
 {
-    const auto firstSound = std::size_t(std::find_if(samples.begin(), samples.end(), [](auto s) { return s != 0; }) -
-                                        samples.begin());
-    int largest = 0;
-    for (std::size_t i = firstSound + 2 * 44100 / 20; i < samples.size(); ++i)
-        largest = std::max(largest, std::abs(int(samples[i]) - int(samples[i - 2])));
-    return largest;
+    return tembrolo::test::largestStepAfterTheFirstSound(samples, sinkFormat, 50.0);
 }
 
 // The longest run of frames of pure silence between the first sound and the last, in milliseconds.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -140,6 +141,18 @@ bool isSilentTail(std::span<const std::int16_t> interleaved, PcmFormat format, d
     if (frameCount(interleaved, format) < framesIn(lastMs, format))
         return false;
     return tailLevelDbfs(interleaved, format, lastMs) < maxDbfs;
+}
+
+int largestStepAfterTheFirstSound(std::span<const std::int16_t> interleaved, PcmFormat format, double skipMs)
+{
+    const auto channels = static_cast<std::size_t>(format.channels);
+    const auto sound = std::find_if(interleaved.begin(), interleaved.end(), [](std::int16_t s) { return s != 0; });
+    const auto firstSound = static_cast<std::size_t>(sound - interleaved.begin()) / channels * channels;
+    const auto skip = static_cast<std::size_t>(skipMs * format.sampleRate / 1000.0) * channels;
+    int largest = 0;
+    for (std::size_t i = std::max(firstSound + skip, channels); i < interleaved.size(); ++i)
+        largest = std::max(largest, std::abs(int(interleaved[i]) - int(interleaved[i - channels])));
+    return largest;
 }
 
 }  // namespace tembrolo::test

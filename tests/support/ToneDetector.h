@@ -50,4 +50,8 @@ double tailLevelDbfs(std::span<const std::int16_t> interleaved, PcmFormat format
 bool isSilentTail(std::span<const std::int16_t> interleaved, PcmFormat format, double lastMs,
                   double maxDbfs = -60.0);
 
+// The largest change of any channel from one frame to the next, from `skipMs` after the first sound on: a cut
+// mid-wave shows as a step far larger than the signal's own. 0 for a recording with no sound.
+int largestStepAfterTheFirstSound(std::span<const std::int16_t> interleaved, PcmFormat format, double skipMs);
+
 }  // namespace tembrolo::test

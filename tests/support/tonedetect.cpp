@@ -1,6 +1,7 @@
 // Command-line face of ToneDetector for the shell tests.
 //   tonedetect [--rate R] [--channels C] FILE FREQ    exit 0 if the tone is there, 1 if not
 //   tonedetect [--rate R] [--channels C] --silent MS FILE   exit 0 if the last MS ms are silent, 1 if not
+//   tonedetect [--rate R] [--channels C] --largest-step FILE  prints the largest step after the first 50 ms of sound
 // FILE is raw s16le interleaved audio (what parec --format=s16le writes). Exit 2 on bad usage or input.
 
 #include "ToneDetector.h"
@@ -19,7 +20,8 @@ using namespace tembrolo::test;
 int usage()
 {
     std::fputs("usage: tonedetect [--rate R] [--channels C] FILE FREQ\n"
-               "       tonedetect [--rate R] [--channels C] --silent MS FILE\n",
+               "       tonedetect [--rate R] [--channels C] --silent MS FILE\n"
+               "       tonedetect [--rate R] [--channels C] --largest-step FILE\n",
                stderr);
     return 2;
 }
@@ -53,6 +55,13 @@ int reportSilence(const std::string& file, double lastMs, PcmFormat format)
     return silent ? 0 : 1;
 }
 
+// What a cut would be measured against; the first 50 ms go, as a monitor loses a new stream's start.
+int reportLargestStep(const std::string& file, PcmFormat format)
+{
+    std::printf("%d\n", largestStepAfterTheFirstSound(readS16le(file), format, 50.0));
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -60,6 +69,7 @@ int main(int argc, char** argv)
     PcmFormat format;
     std::vector<std::string_view> args(argv + 1, argv + argc);
     double silentMs = 0;
+    bool largestStep = false;
     std::vector<std::string> positional;
     for (std::size_t i = 0; i < args.size(); ++i) {
         double value = 0;
@@ -74,11 +84,15 @@ int main(int argc, char** argv)
             else
                 silentMs = value;
             ++i;
+        } else if (args[i] == "--largest-step") {
+            largestStep = true;
         } else {
             positional.emplace_back(args[i]);
         }
     }
     try {
+        if (largestStep)
+            return positional.size() == 1 && silentMs == 0 ? reportLargestStep(positional[0], format) : usage();
         if (silentMs > 0 && positional.size() == 1)
             return reportSilence(positional[0], silentMs, format);
         double frequency = 0;
