@@ -50,5 +50,7 @@ sox "$first" -t raw "$E2E_DIR/first.raw"
 tone_step=$("$TONEDETECT" --largest-step "$E2E_DIR/first.raw")
 step=$("$TONEDETECT" --largest-step "$recording")
 e2e_log "largest step $step, the tone's own $tone_step"
-((step <= tone_step * 105 / 100 + 2)) || e2e_fail "a step of $step, the tone's own $tone_step: a click was heard"
+# A fade of a few milliseconds adds up to a tenth to the half-scale tone's own step; a cut mid-wave can step by up to
+# the whole swing, thirty times as much.
+((step <= tone_step * 115 / 100)) || e2e_fail "a step of $step, the tone's own $tone_step: a click was heard"
 e2e_log "passed"
