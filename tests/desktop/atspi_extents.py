@@ -4,11 +4,10 @@ one "WINDOW|ROLE|NAME|X Y WIDTH HEIGHT" line for each visible control, in screen
 name of the top-level window it is in. Exits 1 when no such application is on the accessibility bus within five
 seconds."""
 import sys
-import time
 
 import pyatspi
 
-from atspi_tree import find_applications
+from atspi_tree import wait_for_applications
 
 # What a user reads or presses; the panes and fillers that hold them are the toolkit's.
 CONTROLS = {"push button", "radio button", "label", "text", "panel", "menu bar", "menu item"}
@@ -25,11 +24,9 @@ def walk(node, window):
 
 
 def main():
-    deadline = time.monotonic() + 5
-    while not (applications := find_applications(sys.argv[1])):
-        if time.monotonic() > deadline:
-            return 1
-        time.sleep(0.1)
+    applications = wait_for_applications(sys.argv[1])
+    if not applications:
+        return 1
     for application in applications:
         for index in range(application.childCount):
             window = application.getChildAtIndex(index)

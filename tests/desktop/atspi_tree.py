@@ -20,6 +20,14 @@ def find_applications(name):
     return found
 
 
+def wait_for_applications(name, seconds=5):
+    """The applications named `name` once any is on the bus; empty after `seconds` without one."""
+    deadline = time.monotonic() + seconds
+    while not (applications := find_applications(name)) and time.monotonic() <= deadline:
+        time.sleep(0.1)
+    return applications
+
+
 def walk(node):
     focused = "focused" if node.getState().contains(pyatspi.STATE_FOCUSED) else ""
     print(f"{node.getRoleName()}|{node.name}|{focused}")
@@ -30,11 +38,9 @@ def walk(node):
 
 
 def main():
-    deadline = time.monotonic() + 5
-    while not (applications := find_applications(sys.argv[1])):
-        if time.monotonic() > deadline:
-            return 1
-        time.sleep(0.1)
+    applications = wait_for_applications(sys.argv[1])
+    if not applications:
+        return 1
     for application in applications:
         walk(application)
     return 0
