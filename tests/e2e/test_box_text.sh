@@ -19,16 +19,23 @@ russian_words() {
 expected=$(russian_words <<<"$text")
 (($(wc -l <<<"$expected") >= 10)) || e2e_fail "the words of «$text» were not found: $expected"
 
-for scale in 1 2; do
-    QT_SCALE_FACTOR=$scale e2e_start_program "$program" "$E2E_DIR/$name"
-    box=$(e2e_find_dialog 10)
+# Reads the box off the screen into $E2E_DIR/read.txt; true when every expected word is there, the others in
+# $missing: read_whole WINDOW SCALE
+read_whole() {
+    import -window "$1" "$E2E_DIR/box.png"
     # Drawn at three device pixels to a text pixel, OCR reads the window font as well as it reads print.
-    import -window "$box" "$E2E_DIR/box.png"
-    convert "$E2E_DIR/box.png" -filter point -resize "$((300 / scale))%" "$E2E_DIR/box-large.png"
+    convert "$E2E_DIR/box.png" -filter point -resize "$((300 / $2))%" "$E2E_DIR/box-large.png"
     tesseract "$E2E_DIR/box-large.png" "$E2E_DIR/read" -l rus+eng >/dev/null 2>&1 ||
         e2e_fail "tesseract could not read $E2E_DIR/box-large.png"
     missing=$(comm -23 <(echo "$expected") <(russian_words <"$E2E_DIR/read.txt") | tr '\n' ' ')
-    [[ -z $missing ]] ||
+    [[ -z $missing ]]
+}
+
+for scale in 1 2; do
+    QT_SCALE_FACTOR=$scale e2e_start_program "$program" "$E2E_DIR/$name"
+    box=$(e2e_find_dialog 10)
+    # The box may be mapped a moment before its text is painted: it is read again until whole, for a while.
+    e2e_poll 5 read_whole "$box" "$scale" ||
         e2e_fail "scale $scale: the box shows «$(tr '\n' ' ' <"$E2E_DIR/read.txt")»; not on the screen: $missing"
     e2e_log "scale $scale: read whole: $(tr '\n' ' ' <"$E2E_DIR/read.txt")"
     kill "$E2E_PROGRAM_PID"
