@@ -42,10 +42,10 @@ CentredMessageBox::CentredMessageBox(Icon icon, const QString& text, QWidget* ow
 {
 }
 
-void CentredMessageBox::exec(Icon icon, const QString& text)
+void CentredMessageBox::showModal(Icon icon, const QString& text)
 {
     const QPointer<CentredMessageBox> box = new CentredMessageBox(icon, text, boxOwner());
-    box->QMessageBox::exec();
+    box->exec();
     delete box.data();
 }
 

@@ -11,17 +11,16 @@ namespace vcl {
 class CentredMessageBox : public QMessageBox {
     Q_OBJECT
 public:
-    CentredMessageBox(Icon icon, const QString& text, QWidget* owner);
-
-    // Shows a box modally and returns when the user has closed it. The box is the owner's child, so it is
-    // made on the heap: should the owner go while the box is up, the box goes with it.
-    static void exec(Icon icon, const QString& text);
+    // Shows a box modally and returns when the user has closed it. The box is its owner's child, so it is made
+    // on the heap: should the owner go while the box is up, the box goes with it.
+    static void showModal(Icon icon, const QString& text);
 
 protected:
     void showEvent(QShowEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    CentredMessageBox(Icon icon, const QString& text, QWidget* owner);
     void widenForCaption(const QMargins& frame);
 };
 

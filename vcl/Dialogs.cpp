@@ -4,5 +4,5 @@
 
 void ShowMessage(const QString& text)
 {
-    vcl::CentredMessageBox::exec(QMessageBox::NoIcon, text);
+    vcl::CentredMessageBox::showModal(QMessageBox::NoIcon, text);
 }

@@ -122,5 +122,5 @@ TForm* TApplication::MainForm() const
 
 void TApplication::ShowException(const QString& message)
 {
-    vcl::CentredMessageBox::exec(QMessageBox::Critical, vcl::errorBoxText(message));
+    vcl::CentredMessageBox::showModal(QMessageBox::Critical, vcl::errorBoxText(message));
 }
