@@ -10,6 +10,21 @@
 #include <cerrno>
 #include <cstring>
 
+namespace {
+
+void phraseColumns()
+{
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("phrase");
+}
+
+void phraseRow(const char* name, int code, const char* phrase)
+{
+    QTest::newRow(name) << code << QString::fromUtf8(phrase);
+}
+
+}  // namespace
+
 class TestErrorCodeText : public QObject {
     Q_OBJECT
 
@@ -24,33 +39,29 @@ private slots:
 
 void TestErrorCodeText::commonSystemErrorsAreRussian_data()
 {
-    QTest::addColumn<int>("code");
-    QTest::addColumn<QString>("phrase");
-    const auto row = [](const char* name, int code, const char* phrase) {
-        QTest::newRow(name) << code << QString::fromUtf8(phrase);
-    };
-    row("ENOENT", ENOENT, "нет такого файла или папки");
-    row("EACCES", EACCES, "доступ запрещён");
-    row("EPERM", EPERM, "операция не разрешена");
-    row("ECONNREFUSED", ECONNREFUSED, "соединение отклонено");
-    row("ECONNRESET", ECONNRESET, "соединение сброшено");
-    row("EPIPE", EPIPE, "соединение разорвано");
-    row("ETIMEDOUT", ETIMEDOUT, "время ожидания истекло");
-    row("EHOSTDOWN", EHOSTDOWN, "сервер не работает");
-    row("EHOSTUNREACH", EHOSTUNREACH, "узел сети недоступен");
-    row("ENETUNREACH", ENETUNREACH, "сеть недоступна");
-    row("EPROTO", EPROTO, "ошибка протокола");
-    row("ENOMEM", ENOMEM, "недостаточно памяти");
-    row("EAGAIN", EAGAIN, "ресурс временно недоступен");
-    row("EMFILE", EMFILE, "слишком много открытых файлов");
-    row("ENFILE", ENFILE, "слишком много открытых файлов в системе");
-    row("EIO", EIO, "ошибка ввода-вывода");
-    row("ENOSPC", ENOSPC, "нет места на устройстве");
-    row("EDQUOT", EDQUOT, "превышена дисковая квота");
-    row("EROFS", EROFS, "файловая система только для чтения");
-    row("EISDIR", EISDIR, "это папка");
-    row("ELOOP", ELOOP, "слишком много символьных ссылок");
-    row("ENAMETOOLONG", ENAMETOOLONG, "слишком длинное имя файла");
+    phraseColumns();
+    phraseRow("ENOENT", ENOENT, "нет такого файла или папки");
+    phraseRow("EACCES", EACCES, "доступ запрещён");
+    phraseRow("EPERM", EPERM, "операция не разрешена");
+    phraseRow("ECONNREFUSED", ECONNREFUSED, "соединение отклонено");
+    phraseRow("ECONNRESET", ECONNRESET, "соединение сброшено");
+    phraseRow("EPIPE", EPIPE, "соединение разорвано");
+    phraseRow("ETIMEDOUT", ETIMEDOUT, "время ожидания истекло");
+    phraseRow("EHOSTDOWN", EHOSTDOWN, "сервер не работает");
+    phraseRow("EHOSTUNREACH", EHOSTUNREACH, "узел сети недоступен");
+    phraseRow("ENETUNREACH", ENETUNREACH, "сеть недоступна");
+    phraseRow("EPROTO", EPROTO, "ошибка протокола");
+    phraseRow("ENOMEM", ENOMEM, "недостаточно памяти");
+    phraseRow("EAGAIN", EAGAIN, "ресурс временно недоступен");
+    phraseRow("EMFILE", EMFILE, "слишком много открытых файлов");
+    phraseRow("ENFILE", ENFILE, "слишком много открытых файлов в системе");
+    phraseRow("EIO", EIO, "ошибка ввода-вывода");
+    phraseRow("ENOSPC", ENOSPC, "нет места на устройстве");
+    phraseRow("EDQUOT", EDQUOT, "превышена дисковая квота");
+    phraseRow("EROFS", EROFS, "файловая система только для чтения");
+    phraseRow("EISDIR", EISDIR, "это папка");
+    phraseRow("ELOOP", ELOOP, "слишком много символьных ссылок");
+    phraseRow("ENAMETOOLONG", ENAMETOOLONG, "слишком длинное имя файла");
 }
 
 void TestErrorCodeText::commonSystemErrorsAreRussian()
@@ -75,24 +86,20 @@ void TestErrorCodeText::anotherSystemErrorKeepsTheLibrarysWords()
 
 void TestErrorCodeText::commonSoundServerErrorsAreRussian_data()
 {
-    QTest::addColumn<int>("code");
-    QTest::addColumn<QString>("phrase");
-    const auto row = [](const char* name, int code, const char* phrase) {
-        QTest::newRow(name) << code << QString::fromUtf8(phrase);
-    };
-    row("PA_ERR_ACCESS", PA_ERR_ACCESS, "доступ запрещён");
-    row("PA_ERR_NOENTITY", PA_ERR_NOENTITY, "нет такого объекта");
-    row("PA_ERR_CONNECTIONREFUSED", PA_ERR_CONNECTIONREFUSED, "соединение отклонено");
-    row("PA_ERR_PROTOCOL", PA_ERR_PROTOCOL, "ошибка протокола");
-    row("PA_ERR_TIMEOUT", PA_ERR_TIMEOUT, "время ожидания истекло");
-    row("PA_ERR_AUTHKEY", PA_ERR_AUTHKEY, "нет ключа доступа");
-    row("PA_ERR_INTERNAL", PA_ERR_INTERNAL, "внутренняя ошибка сервера");
-    row("PA_ERR_CONNECTIONTERMINATED", PA_ERR_CONNECTIONTERMINATED, "соединение прервано");
-    row("PA_ERR_INVALIDSERVER", PA_ERR_INVALIDSERVER, "неверный адрес сервера");
-    row("PA_ERR_VERSION", PA_ERR_VERSION, "несовместимая версия протокола");
-    row("PA_ERR_NOTSUPPORTED", PA_ERR_NOTSUPPORTED, "операция не поддерживается");
-    row("PA_ERR_IO", PA_ERR_IO, "ошибка ввода-вывода");
-    row("PA_ERR_BUSY", PA_ERR_BUSY, "устройство занято");
+    phraseColumns();
+    phraseRow("PA_ERR_ACCESS", PA_ERR_ACCESS, "доступ запрещён");
+    phraseRow("PA_ERR_NOENTITY", PA_ERR_NOENTITY, "нет такого объекта");
+    phraseRow("PA_ERR_CONNECTIONREFUSED", PA_ERR_CONNECTIONREFUSED, "соединение отклонено");
+    phraseRow("PA_ERR_PROTOCOL", PA_ERR_PROTOCOL, "ошибка протокола");
+    phraseRow("PA_ERR_TIMEOUT", PA_ERR_TIMEOUT, "время ожидания истекло");
+    phraseRow("PA_ERR_AUTHKEY", PA_ERR_AUTHKEY, "нет ключа доступа");
+    phraseRow("PA_ERR_INTERNAL", PA_ERR_INTERNAL, "внутренняя ошибка сервера");
+    phraseRow("PA_ERR_CONNECTIONTERMINATED", PA_ERR_CONNECTIONTERMINATED, "соединение прервано");
+    phraseRow("PA_ERR_INVALIDSERVER", PA_ERR_INVALIDSERVER, "неверный адрес сервера");
+    phraseRow("PA_ERR_VERSION", PA_ERR_VERSION, "несовместимая версия протокола");
+    phraseRow("PA_ERR_NOTSUPPORTED", PA_ERR_NOTSUPPORTED, "операция не поддерживается");
+    phraseRow("PA_ERR_IO", PA_ERR_IO, "ошибка ввода-вывода");
+    phraseRow("PA_ERR_BUSY", PA_ERR_BUSY, "устройство занято");
 }
 
 void TestErrorCodeText::commonSoundServerErrorsAreRussian()
