@@ -1,7 +1,9 @@
 #include "ErrorText.h"
 
+#include "ErrorCodeText.h"
+
 #include <algorithm>
-#include <cstring>
+#include <cctype>
 #include <string>
 
 namespace mci::ErrorText {
@@ -48,7 +50,7 @@ std::string noPermission(std::string_view path) { return "Нет доступа 
 
 std::string unreadable(std::string_view path, int errnoValue)
 {
-    return "Не удалось прочитать файл " + quotedName(path) + ": " + std::strerror(errnoValue);
+    return "Не удалось прочитать файл " + quotedName(path) + ": " + systemError(errnoValue);
 }
 
 std::string empty(std::string_view path) { return "Файл " + quotedName(path) + " пуст"; }
@@ -95,7 +97,7 @@ std::string outOfMemory(std::string_view path)
 
 std::string noThread(std::string_view path, int errnoValue)
 {
-    return "Не удалось запустить воспроизведение файла " + quotedName(path) + ": " + std::strerror(errnoValue);
+    return "Не удалось запустить воспроизведение файла " + quotedName(path) + ": " + systemError(errnoValue);
 }
 
 std::string notOpen() { return "Устройство не открыто"; }

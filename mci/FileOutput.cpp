@@ -1,6 +1,7 @@
 #include "FileOutput.h"
 
 #include "DeviceError.h"
+#include "ErrorCodeText.h"
 #include "ErrorText.h"
 #include "RenderedQueue.h"
 #include "Wakeup.h"
@@ -10,7 +11,6 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
-#include <cstring>
 #include <thread>
 
 namespace mci {
@@ -121,7 +121,7 @@ std::unique_ptr<AudioOutput> FileBackend::open(AudioFormat format, const std::st
         folder_.empty() ? std::string("/dev/null") : folder_ + "/output-" + std::to_string(files_.size() + 1) + ".raw";
     std::FILE* file = std::fopen(path.c_str(), "wbe");
     if (!file)
-        throw OutputUnavailable(ErrorText::noAudioOutput(path + ": " + std::strerror(errno)));
+        throw OutputUnavailable(ErrorText::noAudioOutput(path + ": " + ErrorText::systemError(errno)));
     files_.push_back(path);
     return std::make_unique<FileOutput>(format, file, pace_, source);
 }

@@ -1,6 +1,7 @@
 #include "PipeWireOutput.h"
 
 #include "DeviceError.h"
+#include "ErrorCodeText.h"
 #include "ErrorText.h"
 #include "RenderedQueue.h"
 #include "Speakers.h"
@@ -12,7 +13,6 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
-#include <cstring>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -46,8 +46,6 @@ void setPositions(spa_audio_info_raw& info)
     for (const Speaker speaker : speakersFor(static_cast<int>(info.channels)))
         info.position[channel++] = positions[static_cast<std::size_t>(speaker)];
 }
-
-std::string describeErrno(int error) { return std::strerror(error < 0 ? -error : error); }
 
 }  // namespace
 
@@ -106,7 +104,7 @@ public:
             PW_KEY_APP_ICON_NAME, StreamIdentity::iconName, PW_KEY_NODE_LATENCY, latency.c_str(), nullptr);
         stream_ = pw_stream_new(connection_->core, StreamIdentity::applicationName, properties);
         if (!stream_)
-            throw OutputUnavailable(ErrorText::noSoundServer(describeErrno(errno)));
+            throw OutputUnavailable(ErrorText::noSoundServer(ErrorText::systemError(errno)));
         try {
             connect();
         } catch (...) {
@@ -182,7 +180,7 @@ private:
         const auto flags = static_cast<pw_stream_flags>(PW_STREAM_FLAG_AUTOCONNECT | PW_STREAM_FLAG_MAP_BUFFERS |
                                                         PW_STREAM_FLAG_RT_PROCESS | PW_STREAM_FLAG_INACTIVE);
         if (const int result = pw_stream_connect(stream_, PW_DIRECTION_OUTPUT, PW_ID_ANY, flags, params, 1); result < 0)
-            throw OutputUnavailable(ErrorText::noSoundServer(describeErrno(result)));
+            throw OutputUnavailable(ErrorText::noSoundServer(ErrorText::systemError(result)));
         const bool answered = backend_->waitLocked(
             [&] { return lost_.load() || pw_stream_get_state(stream_, nullptr) != PW_STREAM_STATE_CONNECTING; },
             streamTimeout);
@@ -335,7 +333,7 @@ std::shared_ptr<PipeWireBackend> PipeWireBackend::connect()
 {
     std::shared_ptr<PipeWireBackend> backend(new PipeWireBackend());
     if (const int result = pw_thread_loop_start(backend->loop_); result < 0)
-        throw OutputUnavailable(ErrorText::noSoundServer("pw_thread_loop_start: " + describeErrno(result)));
+        throw OutputUnavailable(ErrorText::noSoundServer("pw_thread_loop_start: " + ErrorText::systemError(result)));
     Locked locked(backend->loop_);
     backend->connectLocked();
     return backend;
@@ -366,12 +364,12 @@ void PipeWireBackend::connectLocked()
     auto connection = std::make_shared<Connection>(loop_);
     connection->context = pw_context_new(pw_thread_loop_get_loop(loop_), nullptr, 0);
     if (!connection->context)
-        throw OutputUnavailable(ErrorText::noSoundServer("pw_context_new: " + describeErrno(errno)));
+        throw OutputUnavailable(ErrorText::noSoundServer("pw_context_new: " + ErrorText::systemError(errno)));
     pw_properties* properties = pw_properties_new(PW_KEY_APP_NAME, StreamIdentity::applicationName,
                                                   PW_KEY_APP_ICON_NAME, StreamIdentity::iconName, nullptr);
     connection->core = pw_context_connect(connection->context, properties, 0);
     if (!connection->core)
-        throw OutputUnavailable(ErrorText::noSoundServer(describeErrno(errno)));
+        throw OutputUnavailable(ErrorText::noSoundServer(ErrorText::systemError(errno)));
     static const pw_core_events events = [] {
         pw_core_events e{};
         e.version = PW_VERSION_CORE_EVENTS;
@@ -387,7 +385,8 @@ void PipeWireBackend::connectLocked()
             if (id != PW_ID_CORE)
                 return;
             connection->failed = true;
-            connection->error = message && *message ? message : describeErrno(res);
+            connection->error =
+                message && *message ? ErrorText::systemError(res, message) : ErrorText::systemError(res);
             pw_thread_loop_signal(connection->loop, false);
         };
         return e;

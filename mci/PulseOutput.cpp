@@ -1,6 +1,7 @@
 #include "PulseOutput.h"
 
 #include "DeviceError.h"
+#include "ErrorCodeText.h"
 #include "ErrorText.h"
 #include "Speakers.h"
 
@@ -76,6 +77,13 @@ pa_proplist* programProperties()
     return properties;
 }
 
+// Why the context failed, as the user is told.
+OutputUnavailable contextFailure(pa_context* context)
+{
+    const int code = pa_context_errno(context);
+    return OutputUnavailable(ErrorText::noSoundServer(ErrorText::soundServerError(code, pa_strerror(code))));
+}
+
 }  // namespace
 
 // The event loop's lock, held for a scope.
@@ -104,7 +112,7 @@ public:
         stream_ = pa_stream_new_with_proplist(backend_->context_, mediaName.c_str(), &spec, &map, properties);
         pa_proplist_free(properties);
         if (!stream_)
-            throw OutputUnavailable(ErrorText::noSoundServer(pa_strerror(pa_context_errno(backend_->context_))));
+            throw contextFailure(backend_->context_);
         try {
             connect();
         } catch (...) {
@@ -183,13 +191,13 @@ private:
         buffer.fragsize = std::uint32_t(-1);
         const auto flags = static_cast<pa_stream_flags_t>(PA_STREAM_INTERPOLATE_TIMING | PA_STREAM_AUTO_TIMING_UPDATE);
         if (pa_stream_connect_playback(stream_, nullptr, &buffer, flags, nullptr, nullptr) < 0)
-            throw OutputUnavailable(ErrorText::noSoundServer(pa_strerror(pa_context_errno(backend_->context_))));
+            throw contextFailure(backend_->context_);
         const bool answered = backend_->waitLocked(
             [&] { return pa_stream_get_state(stream_) != PA_STREAM_CREATING; }, streamTimeout);
         if (!answered)
             throw OutputUnavailable(ErrorText::noAudioOutput(ErrorText::soundServerSilent(int(streamTimeout.count()))));
         if (pa_stream_get_state(stream_) != PA_STREAM_READY)
-            throw OutputUnavailable(ErrorText::noSoundServer(pa_strerror(pa_context_errno(backend_->context_))));
+            throw contextFailure(backend_->context_);
     }
 
     // What the server's clock says has been played. Once the stream has run dry (the end of a file, or silence
@@ -439,7 +447,7 @@ void PulseBackend::connectLocked()
         loop_);
     // Never starts a server of its own: the desktop's is the one to play through.
     if (pa_context_connect(context_, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0)
-        throw OutputUnavailable(ErrorText::noSoundServer(pa_strerror(pa_context_errno(context_))));
+        throw contextFailure(context_);
     const bool answered = waitLocked(
         [&] {
             const auto state = pa_context_get_state(context_);
@@ -449,7 +457,7 @@ void PulseBackend::connectLocked()
     if (!answered)
         throw OutputUnavailable(ErrorText::noAudioOutput(ErrorText::soundServerSilent(int(connectTimeout.count()))));
     if (pa_context_get_state(context_) != PA_CONTEXT_READY)
-        throw OutputUnavailable(ErrorText::noSoundServer(pa_strerror(pa_context_errno(context_))));
+        throw contextFailure(context_);
     readServerName();
 }
 
@@ -471,7 +479,7 @@ void PulseBackend::readServerName()
         },
         &answer);
     if (!operation)
-        throw OutputUnavailable(ErrorText::noSoundServer(pa_strerror(pa_context_errno(context_))));
+        throw contextFailure(context_);
     const bool answered = waitLocked([&] { return answer.done; }, connectTimeout);
     pa_operation_cancel(operation);  // the answer may never come: it must not reach `answer` once it is gone
     pa_operation_unref(operation);

@@ -13,6 +13,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <fcntl.h>
+#include <sys/resource.h>
 #include <unistd.h>
 #include <vector>
 
@@ -98,6 +100,31 @@ int openDescriptorCount()
     return static_cast<int>(QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::Files | QDir::System).size());
 }
 
+// Takes every descriptor the process may open while it lives, under a limit lowered for the while.
+class NoDescriptorLeft {
+public:
+    NoDescriptorLeft()
+    {
+        ::getrlimit(RLIMIT_NOFILE, &limit_);
+        const rlimit lowered{std::min<rlim_t>(limit_.rlim_cur, 256), limit_.rlim_max};
+        ::setrlimit(RLIMIT_NOFILE, &lowered);
+        for (int fd; (fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC)) >= 0;)
+            taken_.push_back(fd);
+    }
+    ~NoDescriptorLeft()
+    {
+        for (const int fd : taken_)
+            ::close(fd);
+        ::setrlimit(RLIMIT_NOFILE, &limit_);
+    }
+    NoDescriptorLeft(const NoDescriptorLeft&) = delete;
+    NoDescriptorLeft& operator=(const NoDescriptorLeft&) = delete;
+
+private:
+    rlimit limit_{};
+    std::vector<int> taken_;
+};
+
 }  // namespace
 
 class TestDecoders : public QObject {
@@ -125,6 +152,7 @@ private slots:
     void badInputsAreRefused();
     void decoderClosesItsFile_data();
     void decoderClosesItsFile();
+    void aFileThatFindsNoDescriptorLeftSaysSoInRussian();
 };
 
 void TestDecoders::pcmMatchesReference_data()
@@ -595,6 +623,20 @@ void TestDecoders::decoderClosesItsFile()
     QCOMPARE(openDescriptorCount(), descriptorsBefore + 1);
     decoder.reset();
     QCOMPARE(openDescriptorCount(), descriptorsBefore);
+}
+
+void TestDecoders::aFileThatFindsNoDescriptorLeftSaysSoInRussian()
+{
+    QString text;
+    {
+        const NoDescriptorLeft none;
+        try {
+            open(QStringLiteral("tone440.wav"));
+        } catch (const mci::DeviceError& error) {
+            text = QString::fromUtf8(error.what());
+        }
+    }
+    QCOMPARE(text, QStringLiteral("Не удалось прочитать файл «tone440.wav»: слишком много открытых файлов"));
 }
 
 QTEST_GUILESS_MAIN(TestDecoders)

@@ -16,6 +16,7 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSemaphore>
 #include <QTemporaryDir>
 #include <QTest>
@@ -252,6 +253,7 @@ private slots:
     void aShortPauseIsHeardWhereTheSinkHoldsWhatTheStreamAsks();
     void playbackGoesOnWhenTheSoundServerComesBack();
     void openWorksOnceTheSoundServerIsBack();
+    void aSinkThatIsNotThereIsSaidInRussian();
     void theFirstOpenPlaysThroughTheConnectionMadeInAdvance();
     void resumeAfterTheServerCameBackWhilePausedPlaysOn();
     void aSoundServerThatStopsAnsweringHoldsNoCall();
@@ -419,6 +421,24 @@ void DevicePulseTest::openWorksOnceTheSoundServerIsBack()
         device.play();
         QVERIFY(completed.tryAcquire(1, 10000));
     }
+}
+
+void DevicePulseTest::aSinkThatIsNotThereIsSaidInRussian()
+{
+    // Where libpulse's clients are told to play (PULSE_SINK): the server has no such sink, which the play finds.
+    qputenv("PULSE_SINK", "no-such-sink");
+    const auto unset = qScopeGuard([] { qunsetenv("PULSE_SINK"); });
+    QSemaphore failed;
+    QString text;
+    mci::Device device;
+    device.setFailureHandler([&](const std::string& failure) {
+        text = QString::fromStdString(failure);
+        failed.release();
+    });
+    device.open(TEMBROLO_FIXTURES "/short.wav");
+    device.play();
+    QVERIFY(failed.tryAcquire(1, 5000));
+    QCOMPARE(text, QStringLiteral("Нет вывода звука: не удалось подключиться к звуковому серверу (нет такого объекта)"));
 }
 
 // How many clients this process has on the sound server PULSE_SERVER names.
