@@ -3,6 +3,7 @@
 // caption beside a title bar's buttons. The suite runs this at scale 1 and 2.
 #include "MainUnit.h"
 #include "ModalAnswer.h"
+#include "mci/ErrorCodeText.h"
 #include "mci/ErrorText.h"
 #include "vcl/Dialogs.h"
 #include "vcl/TApplication.h"
@@ -91,7 +92,7 @@ private slots:
         error("damaged", mci::ErrorText::damaged(shortName));
         error("damaged, long name", mci::ErrorText::damaged(longName));
         error("cannot seek", mci::ErrorText::cannotSeek(shortName));
-        error("no sound server", mci::ErrorText::noSoundServer("Connection refused"));
+        error("no sound server", mci::ErrorText::noSoundServer(mci::ErrorText::systemError(ECONNREFUSED)));
         error("outputs still closing", mci::ErrorText::noAudioOutput(mci::ErrorText::outputsStillClosing()));
         error("sound server silent", mci::ErrorText::noAudioOutput(mci::ErrorText::soundServerSilent(3)));
         error("open timed out", mci::ErrorText::openTimedOut(longName, 5));
