@@ -6,6 +6,7 @@
 #include "Speakers.h"
 
 #include <pulse/pulseaudio.h>
+#include <pulse/rtclock.h>
 
 #include <algorithm>
 #include <atomic>
@@ -39,6 +40,14 @@ constexpr pa_usec_t pipeWireRewriteMarginUsec = 10 * PA_USEC_PER_MSEC;
 // play its last block: PulseAudio takes back what its sink holds of a stream that closes, so closing early cuts
 // the file's end (by up to 6 ms with every core busy and 25 ms here).
 constexpr std::chrono::milliseconds playOutAllowance{75};
+// How soon the output asks its source again after the source had less than the server asked for (the feeder is
+// behind: a file that starts with only its first chunks decoded, or reads slowly). The server asks again only
+// once a request's worth (200 ms) has played, and by then the stream may have run dry: at the start of a file it
+// may hold no more than the two chunks decoded at the open (186 ms at 44.1 kHz); the server then plays silence
+// until the request is answered, and its rewind over that silence reaches only as far as its sink has not played
+// yet (with every core busy, a splice or a gap was heard). The source pads what the server holds to a tenth of a
+// second, so this comes well within it.
+constexpr pa_usec_t shortRenderRetryUsec = 20 * PA_USEC_PER_MSEC;
 
 // The largest of the values added within the last one to two seconds.
 class RecentLargest {
@@ -244,6 +253,10 @@ private:
     void release()
     {
         Locked locked(backend_->loop_);
+        if (retry_) {
+            pa_threaded_mainloop_get_api(backend_->loop_)->time_free(retry_);
+            retry_ = nullptr;
+        }
         for (pa_operation* operation : pending_) {
             pa_operation_cancel(operation);
             pa_operation_unref(operation);
@@ -273,8 +286,10 @@ private:
             const auto samples = source_.render({static_cast<float*>(data), room / sizeof(float)});
             if (samples == 0) {
                 pa_stream_cancel_write(stream_);
-                if (rendered_ > 0)
+                if (rendered_ > 0) {
                     drain();
+                    retryLater();
+                }
                 return;
             }
             const auto written = samples * sizeof(float);
@@ -285,9 +300,30 @@ private:
             dry_ = false;
             playedOutAt_.reset();
             bytes -= std::min(bytes, written);
-            if (written < room)
-                return;  // the source has no more for now
+            if (written < room) {
+                retryLater();  // the source has no more for now
+                return;
+            }
         }
+    }
+
+    // Asks the source again shortly, as long as the server has not run dry: until then what it holds keeps
+    // going down while nothing else may ask before it is gone.
+    void retryLater()
+    {
+        if (retry_)
+            return;
+        retry_ = pa_context_rttime_new(backend_->context_, pa_rtclock_now() + shortRenderRetryUsec, &Stream::onRetry,
+                                       this);
+    }
+
+    static void onRetry(pa_mainloop_api* api, pa_time_event* event, const timeval*, void* self)
+    {
+        auto* output = static_cast<Stream*>(self);
+        api->time_free(event);
+        output->retry_ = nullptr;
+        if (output->started_ && !output->dry_)
+            output->fill(pa_stream_writable_size(output->stream_));
     }
 
     // The server's clock as of now, and not only as of its last regular report: what is heard is read from it,
@@ -392,6 +428,7 @@ private:
     mutable std::int64_t heard_ = 0;
     std::int64_t seekBytes_ = 0;  // where the next write goes, from the server's write index
     std::vector<pa_operation*> pending_;
+    pa_time_event* retry_ = nullptr;  // the source is asked again then
     bool draining_ = false;
     bool dry_ = false;  // the server has taken all it had, and nothing came since
     std::optional<Clock::time_point> playedOutAt_;  // and by then the listener has heard it

@@ -7,6 +7,7 @@
 #include "mci/ErrorText.h"
 #include "mci/SoundServer.h"
 #include "tests/support/DeviceCalls.h"
+#include "StalledFolder.h"
 #include "tests/support/ToneDetector.h"
 
 #include <QDir>
@@ -69,7 +70,8 @@ std::vector<std::int16_t> recordSink(const std::function<void()>& play, const QB
 // A sound server of the test's own, so that it can be killed and brought back without disturbing others.
 class PrivateSoundServer {
 public:
-    PrivateSoundServer() { start(); }
+    enum class Log { normal, debug };
+    explicit PrivateSoundServer(Log log = Log::normal) : log_(log) { start(); }
     ~PrivateSoundServer() { kill(); }
     QByteArray address() const { return "unix:" + QFile::encodeName(dir_.filePath("native")); }
 
@@ -84,10 +86,13 @@ public:
         environment.insert("XDG_CONFIG_HOME", dir_.path());
         environment.insert("PULSE_STATE_PATH", path("runtime"));
         server_.setProcessEnvironment(environment);
-        server_.start("pulseaudio", {"-n", "--daemonize=no", "--system=no", "--use-pid-file=no", "--exit-idle-time=-1",
-                                     "--realtime=no", "--high-priority=no", "--log-target=file:" + path("pulse.log"),
-                                     "--load=module-native-protocol-unix auth-anonymous=1 socket=" + path("native"),
-                                     "--load=module-null-sink sink_name=nullsink", "--load=module-always-sink"});
+        QStringList arguments{"-n", "--daemonize=no", "--system=no", "--use-pid-file=no", "--exit-idle-time=-1",
+                              "--realtime=no", "--high-priority=no", "--log-target=file:" + path("pulse.log"),
+                              "--load=module-native-protocol-unix auth-anonymous=1 socket=" + path("native"),
+                              "--load=module-null-sink sink_name=nullsink", "--load=module-always-sink"};
+        if (log_ == Log::debug)
+            arguments << "--log-level=debug";
+        server_.start("pulseaudio", arguments);
         QProcess info;
         environment.insert("PULSE_SERVER", QString::fromLocal8Bit(address()));
         info.setProcessEnvironment(environment);
@@ -104,11 +109,18 @@ public:
         server_.kill();
         server_.waitForFinished();
     }
+    // What the server has logged so far.
+    QByteArray log() const
+    {
+        QFile file(dir_.filePath(QStringLiteral("pulse.log")));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
     // A server that stops answering without going away, as a hung one does.
     void freeze() { ::kill(pid_t(server_.processId()), SIGSTOP); }
     void thaw() { ::kill(pid_t(server_.processId()), SIGCONT); }
 
 private:
+    const Log log_;
     QTemporaryDir dir_;
     QProcess server_;
 };
@@ -251,6 +263,7 @@ private slots:
     void pauseSeekAndStopFadeWithoutAClick();
     void resumePlaysOnFromTheFrameThePauseLeftOff();
     void aShortPauseIsHeardWhereTheSinkHoldsWhatTheStreamAsks();
+    void aFileStillBeingReadNeverRunsTheStreamDry();
     void playbackGoesOnWhenTheSoundServerComesBack();
     void openWorksOnceTheSoundServerIsBack();
     void aSinkThatIsNotThereIsSaidInRussian();
@@ -333,6 +346,34 @@ void DevicePulseTest::aShortPauseIsHeardWhereTheSinkHoldsWhatTheStreamAsks()
     QVERIFY(tembrolo::test::scanTone(samples, sinkFormat, 440.0).present());
     const double silence = longestSilenceWithinTheSound(samples);
     QVERIFY2(silence >= 250 && silence <= 350, qPrintable(QStringLiteral("%1 ms of silence").arg(silence)));
+}
+
+// The output starts with what the feeder has decoded by then: at 96 kHz two or three chunks of 4096 frames, 85 to
+// 128 ms, less than the 200 ms the server plays before it asks for more. The feeder decodes the rest meanwhile (here
+// 30 ms a read, as from a slow share, or as a busy machine schedules it). The server must never run out of the
+// stream while the file plays: the silence it then plays is rewound away only as far as its sink has not played it
+// yet, and with every core busy that left a gap or a splice where the next file began. The server's own log tells
+// each time the stream ran dry.
+void DevicePulseTest::aFileStillBeingReadNeverRunsTheStreamDry()
+{
+    if (expectsNativePipeWire())
+        QSKIP("the PulseAudio server's log tells of underruns; PipeWire's stream pulls on its own");
+    StalledFolder folder(QStringLiteral(TEMBROLO_FIXTURES));
+    QVERIFY2(folder.isMounted(), qPrintable(folder.errorString()));
+    PrivateSoundServer server(PrivateSoundServer::Log::debug);
+    const SoundServerInUse inUse(server.address());
+    {
+        mci::Device device;
+        folder.delay(30);
+        device.open(folder.path("float-stereo-96000.wav").toStdString());
+        device.play();
+        QTRY_VERIFY_WITH_TIMEOUT(device.position() > device.length() / 2, 5000);
+        QCOMPARE(device.mode(), mci::Mode::Playing);
+    }
+    const auto log = QString::fromLatin1(server.log());
+    QVERIFY2(log.contains("Created input"), "the server's log tells nothing of the stream");
+    const auto ranDry = log.count(QRegularExpression("(Implicit|Actual) underrun of 'float-stereo-96000.wav'"));
+    QVERIFY2(ranDry == 0, qPrintable(QStringLiteral("the stream ran dry %1 times while the file played").arg(ranDry)));
 }
 
 void DevicePulseTest::resumePlaysOnFromTheFrameThePauseLeftOff()
