@@ -95,6 +95,12 @@ e2e_start_session_bus() {
     export DBUS_SESSION_BUS_ADDRESS
 }
 
+# Whether a name has an owner on that session bus: e2e_bus_name_owned NAME
+e2e_bus_name_owned() {
+    [[ $(gdbus call --session --dest org.freedesktop.DBus --object-path /org/freedesktop/DBus \
+        --method org.freedesktop.DBus.NameHasOwner "$1" 2>/dev/null) == "(true,)" ]]
+}
+
 # The accessibility bus on that session bus, as where a screen reader runs; the toolkits are told to join it
 # (nothing here asks for accessibility on the bus's behalf).
 e2e_start_accessibility_bus() {
