@@ -86,10 +86,11 @@ e2e_start_window_manager() {
     e2e_poll 10 e2e_wm_running || e2e_fail "openbox did not start on $DISPLAY: $(cat "$E2E_DIR/openbox.log")"
 }
 
-# A private D-Bus session bus for this test, exported as DBUS_SESSION_BUS_ADDRESS.
+# A private D-Bus session bus for this test, exported as DBUS_SESSION_BUS_ADDRESS; its PID in E2E_SESSION_BUS_PID.
 e2e_start_session_bus() {
     dbus-daemon --session --nofork --print-address=3 3>"$E2E_DIR/bus-address" >/dev/null 2>"$E2E_DIR/bus.log" &
-    E2E_PIDS+=($!)
+    E2E_SESSION_BUS_PID=$!
+    E2E_PIDS+=("$E2E_SESSION_BUS_PID")
     e2e_poll 5 test -s "$E2E_DIR/bus-address" || e2e_fail "the private session bus did not start: $(cat "$E2E_DIR/bus.log")"
     DBUS_SESSION_BUS_ADDRESS=$(head -1 "$E2E_DIR/bus-address")
     export DBUS_SESSION_BUS_ADDRESS
