@@ -302,6 +302,24 @@ e2e_open_file() {
 
 e2e_active_window_is() { [[ $(xdotool getactivewindow 2>/dev/null) == "$1" ]]; }
 
+# --- the error box
+
+e2e_clipboard() { timeout 2 xclip -o -selection clipboard 2>/dev/null || true; }
+
+# Where a click lands in the error box's text, in the box's coordinates: the text sits right of the icon,
+# its first line about 20 px down.
+E2E_BOX_TEXT_Y=20
+
+# The error box's text, copied as a person would: a click into the text, select all, copy (Qt's default style
+# lets a person select a message box's text): e2e_box_text BOX
+e2e_box_text() {
+    local box=$1 x y w h
+    read -r x y w h <<<"$(e2e_geometry "$box")"
+    e2e_click "$box" $((w / 2)) "$E2E_BOX_TEXT_Y"
+    e2e_keys ctrl+a ctrl+c
+    e2e_clipboard
+}
+
 # --- stalled files: stallfs (its path in $STALLFS) mirrors a folder whose reads block or slow down on command
 
 # Mounts `source` on `mountpoint` (made if missing) and waits until it serves; what `control` says stalls its
