@@ -29,14 +29,15 @@ constexpr std::chrono::milliseconds sessionBusBound{500};
 TApplication application;
 
 // Qt's accessibility bridge, and GTK's where a GTK platform theme is loaded, ask the session bus for the
-// accessibility bus and wait for it without a bound. Told of an accessibility bus that cannot be reached, they
-// ask nobody. One the user names is kept: it does not go through the session bus. True where accessibility is
-// taken off.
+// accessibility bus and wait for it without a bound. Told of an accessibility bus that cannot be reached, Qt's
+// asks nobody; GTK's is not loaded (told the same, it would warn of it). An accessibility bus the user names is
+// kept: it does not go through the session bus. True where accessibility is taken off.
 bool keepAccessibilityOffSessionBus()
 {
     if (!qEnvironmentVariableIsEmpty("AT_SPI_BUS_ADDRESS"))
         return false;
     qputenv("AT_SPI_BUS_ADDRESS", "unix:path=/dev/null");
+    qputenv("NO_AT_BRIDGE", "1");
     return true;
 }
 

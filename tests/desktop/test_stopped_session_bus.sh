@@ -2,7 +2,8 @@
 # A session bus that has stopped answering, as in a session whose bus is frozen: the window comes up all the same,
 # with a screen reader's accessibility bus on that session, and the program says once on standard error that it
 # works without the bus. A file chosen through Операции → Открыть plays while the bus is stopped, and again once it
-# goes on; the program stays off the bus. The GTK platform theme, whose start asks the bus too, comes up as well.
+# goes on; the program stays off the bus. The GTK platform theme, whose start asks the bus too, comes up as well,
+# its accessibility left out without a word.
 #   test_stopped_session_bus.sh TEMBROLO TONEDETECT
 source "$(dirname "$0")/../e2e/lib.sh"
 program=${1:?usage: test_stopped_session_bus.sh TEMBROLO TONEDETECT}
@@ -54,6 +55,8 @@ kill -STOP "$E2E_SESSION_BUS_PID"
 QT_QPA_PLATFORMTHEME=gtk3 GSETTINGS_BACKEND=memory e2e_start_program "$program"
 e2e_find_window Tembrolo "$window_seconds" >/dev/null
 (($(notices) == 1)) || e2e_fail "with the GTK theme the program did not say once that the session bus does not answer"
+# Kept off the bus, GTK's accessibility is not loaded at all, rather than told of a bus it warns it cannot reach.
+grep -i "accessibility bus" "$E2E_DIR/program.log" && e2e_fail "GTK warned of the accessibility bus"
 kill "$E2E_PROGRAM_PID"
 e2e_wait_exit 5
 kill -CONT "$E2E_SESSION_BUS_PID"
