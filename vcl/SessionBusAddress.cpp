@@ -1,5 +1,6 @@
 #include "SessionBusAddress.h"
 
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <string>

@@ -21,7 +21,7 @@ struct BusSocket {
 std::vector<std::optional<BusSocket>> busSockets(std::string_view address);
 
 // The session bus's entries, found as libdbus finds them: DBUS_SESSION_BUS_ADDRESS, or else $XDG_RUNTIME_DIR/bus
-// where that is a socket of this user's. None where neither is (libdbus would then launch a bus through X11).
+// where that is a socket of this user's. Nothing where neither is (libdbus would then launch a bus through X11).
 std::vector<std::optional<BusSocket>> sessionBusSockets();
 
 }  // namespace vcl

@@ -24,7 +24,8 @@ public:
     TApplication& operator=(const TApplication&) = delete;
 
     // Starts Qt, unless the process already runs a QApplication (as a test does), with Qt's Russian translations
-    // (whatever the user's locale), the font substitutes and the application icon. Doing it again does nothing.
+    // (whatever the user's locale), the font substitutes and the application icon, once it has asked whether the
+    // session bus answers (SessionBusAnswers). Doing it again does nothing.
     void Initialize();
     // Creates a form of FormClass, applies its layout settings, binds its handlers and stores it in `reference`.
     // A fault in the layout (a handler name with no method, an unknown setting) throws ELayoutError and leaves
