@@ -3,6 +3,7 @@
 #include "MainUnit.h"
 #include "vcl/Dispatch.h"
 #include "vcl/FirstEvent.h"
+#include "vcl/TApplication.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -33,8 +34,9 @@ MediaPlayer2::MediaPlayer2(TForm1& form) : QObject(&form), form_(form), player_(
 
 void MediaPlayer2::offerWhenPainted(TForm1& form)
 {
-    // libdbus would launch a bus of its own where the session has none, and leave it running.
-    if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"))
+    // libdbus would launch a bus of its own where the session has none, and leave it running; and a bus that does
+    // not answer would hold the window at the connection.
+    if (!Application->SessionBusAnswers())
         return;
     auto* offer = new MediaPlayer2(form);
     vcl::afterFirstPaint(form, *offer, [offer] { offer->publish(); });

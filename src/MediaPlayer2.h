@@ -16,7 +16,7 @@ class MediaPlayer2 : public QObject {
     Q_OBJECT
 public:
     // Offers the main window's bar on the session bus once the window has first been painted, so that start-up
-    // does not wait for the bus. Without a session bus there is none to offer it on.
+    // does not wait for the bus. Without a session bus that answers there is none to offer it on.
     static void offerWhenPainted(TForm1& form);
 
     TForm1& form() const { return form_; }

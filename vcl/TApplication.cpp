@@ -6,6 +6,7 @@
 #include "FontConfigurationLoad.h"
 #include "FontSubstitutes.h"
 #include "PixelArt.h"
+#include "SessionBusProbe.h"
 #include "Translations.h"
 
 #include <QApplication>
@@ -14,6 +15,7 @@
 #include <QIcon>
 #include <QImage>
 
+#include <cstdio>
 #include <optional>
 
 namespace {
@@ -21,7 +23,37 @@ namespace {
 // Compiled into the program by its resource file; a binary without it (a test) keeps Qt's default icon.
 const QString iconResource = QStringLiteral(":/MAINICON.xpm");
 
+// A bus that has not answered by then is taken to be stopped: the window comes up that much later at most.
+constexpr std::chrono::milliseconds sessionBusBound{500};
+
 TApplication application;
+
+// Qt's accessibility bridge, and GTK's where a GTK platform theme is loaded, ask the session bus for the
+// accessibility bus and wait for it without a bound. Told of an accessibility bus that cannot be reached, Qt's
+// asks nobody; GTK's is not loaded (told the same, it would warn of it). An accessibility bus the user names is
+// kept: it does not go through the session bus. True where accessibility is taken off.
+bool keepAccessibilityOffSessionBus()
+{
+    if (!qEnvironmentVariableIsEmpty("AT_SPI_BUS_ADDRESS"))
+        return false;
+    qputenv("AT_SPI_BUS_ADDRESS", "unix:path=/dev/null");
+    qputenv("NO_AT_BRIDGE", "1");
+    return true;
+}
+
+// Where the bus does not answer, or there is none, Qt's accessibility keeps off it; a bus that does not answer is
+// told of once, on standard error.
+vcl::SessionBus askSessionBusForQt(const QString& title)
+{
+    const vcl::SessionBus bus = vcl::askSessionBus(sessionBusBound);
+    if (bus == vcl::SessionBus::Answers)
+        return bus;
+    const bool withoutAccessibility = keepAccessibilityOffSessionBus();
+    if (bus == vcl::SessionBus::Silent)
+        std::fprintf(stderr, "%s: шина сеанса D-Bus не отвечает, программа работает без неё%s.\n",
+                     title.toLocal8Bit().constData(), withoutAccessibility ? " и без специальных возможностей" : "");
+    return bus;
+}
 
 }  // namespace
 
@@ -40,6 +72,9 @@ void TApplication::Initialize()
     initialized_ = true;
     std::optional<vcl::FontConfigurationLoad> fontConfiguration;
     if (!QCoreApplication::instance()) {
+        // Before Qt, which connects to the bus when it starts, and before the font thread, which reads the
+        // environment that this may change.
+        sessionBus_ = askSessionBusForQt(title_);
         fontConfiguration.emplace();
         argv_[0] = executablePath_.data();
         qt_ = new QApplication(argc_, argv_);
@@ -113,6 +148,11 @@ QString TApplication::Title() const
 void TApplication::setTitle(const QString& title)
 {
     title_ = title;
+}
+
+bool TApplication::SessionBusAnswers() const
+{
+    return sessionBus_ == vcl::SessionBus::Answers;
 }
 
 TForm* TApplication::MainForm() const

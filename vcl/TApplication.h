@@ -1,5 +1,6 @@
 #pragma once
 
+#include "SessionBusProbe.h"
 #include "TForm.h"
 
 #include <QPointer>
@@ -23,7 +24,8 @@ public:
     TApplication& operator=(const TApplication&) = delete;
 
     // Starts Qt, unless the process already runs a QApplication (as a test does), with Qt's Russian translations
-    // (whatever the user's locale), the font substitutes and the application icon. Doing it again does nothing.
+    // (whatever the user's locale), the font substitutes and the application icon, once it has asked whether the
+    // session bus answers (SessionBusAnswers). Doing it again does nothing.
     void Initialize();
     // Creates a form of FormClass, applies its layout settings, binds its handlers and stores it in `reference`.
     // A fault in the layout (a handler name with no method, an unknown setting) throws ELayoutError and leaves
@@ -41,6 +43,9 @@ public:
     QString Title() const;
     void setTitle(const QString& title);
     TForm* MainForm() const;
+    // Whether the session bus answered when Initialize started Qt: it asks first, and waits half a second at most.
+    // Where it did not, or there is none, Qt's accessibility keeps off it, and the bus is best left alone.
+    bool SessionBusAnswers() const;
 
     // The error box: `message` (with the full stop of errorBoxText), the title as caption, an error icon and
     // one OK button, centred on the screen. Returns when the user has closed it.
@@ -57,6 +62,8 @@ private:
     // Started by Initialize, deleted by Run: never at static destruction, after Qt's own statics are gone.
     QApplication* qt_ = nullptr;
     bool initialized_ = false;
+    // Qt started by a host is the host's: its bus is left as the host found it.
+    vcl::SessionBus sessionBus_ = vcl::SessionBus::Answers;
     std::vector<QPointer<TForm>> forms_;
     QPointer<TForm> mainForm_;
     bool running_ = false;

@@ -1,6 +1,8 @@
 #include "TOpenDialog.h"
 
+#include "EOutOfResources.h"
 #include "FirstEvent.h"
+#include "OpenDescriptors.h"
 #include "OpenDialogFilter.h"
 
 #include <QCoreApplication>
@@ -14,6 +16,23 @@
 #include <malloc.h>
 
 namespace {
+
+// The most the dialogs took while they opened, counted under a limit on descriptors: Qt's 7, GTK's 6 (where one
+// of their threads finds none, GLib ends the process). Three more for what a folder or desktop other than the
+// measured ones may open beside them: a GTK dialog's connections to GVfs, icon theme files, the folder listed.
+constexpr long dialogDescriptors = 10;
+
+// Says so in the error box instead of a dialog that would take the program down.
+void requireRoomForDialog()
+{
+    const std::optional<vcl::OpenDescriptors> descriptors = vcl::countOpenDescriptors();
+    if (descriptors && descriptors->limit - descriptors->open < dialogDescriptors)
+        throw EOutOfResources(QStringLiteral("Недостаточно свободных дескрипторов файлов для диалога открытия: "
+                                             "открыто %1 из %2 допустимых")
+                                  .arg(descriptors->open)
+                                  .arg(descriptors->limit)
+                                  .toStdString());
+}
 
 // Fixes a dialog at the size it first shows with. (Subclassing QFileDialog instead would rule out the
 // desktop's own dialog.)
@@ -59,6 +78,7 @@ TOpenDialog::TOpenDialog(QWidget* parent)
 
 bool TOpenDialog::Execute()
 {
+    requireRoomForDialog();
     // The dialog goes before the caller acts on the choice: taken down after the open, it lost clicks on the menu
     // bar right after an Open under load. The memory it leaves goes back later.
     const auto memoryGivenBackLater = qScopeGuard(giveBackFreedMemoryLater);

@@ -32,7 +32,8 @@ public:
 
     // Shows the dialog modally over this component's window, with FileName preselected. True when the user
     // confirmed a file: FileName is then its full path and FilterIndex the file type chosen last. A name that
-    // no file has yet is accepted. False when the dialog was cancelled; nothing changes then.
+    // no file has yet is accepted. False when the dialog was cancelled; nothing changes then. Throws
+    // EOutOfResources, showing no dialog, where the process has too few descriptors left for one.
     bool Execute();
 
     QString FileName() const;

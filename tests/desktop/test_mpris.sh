@@ -17,10 +17,7 @@ e2e_start_session_bus
 mpris() { gdbus call --session --dest "$service" --object-path /org/mpris/MediaPlayer2 --method "$@"; }
 player_property() { mpris org.freedesktop.DBus.Properties.Get org.mpris.MediaPlayer2.Player "$1"; }
 status_is() { [[ $(player_property PlaybackStatus 2>/dev/null) == "(<'$1'>,)" ]]; }
-offered() {
-    [[ $(gdbus call --session --dest org.freedesktop.DBus --object-path /org/freedesktop/DBus \
-        --method org.freedesktop.DBus.NameHasOwner "$service" 2>/dev/null) == "(true,)" ]]
-}
+offered() { e2e_bus_name_owned "$service"; }
 
 # A global menu's registrar on the bus, as a desktop with one has: Qt would move the menu bar out of the window.
 /usr/bin/python3 -c '

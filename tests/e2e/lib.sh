@@ -92,13 +92,20 @@ e2e_start_window_manager() {
     e2e_poll 10 e2e_wm_running || e2e_fail "openbox did not start on $DISPLAY: $(cat "$E2E_DIR/openbox.log")"
 }
 
-# A private D-Bus session bus for this test, exported as DBUS_SESSION_BUS_ADDRESS.
+# A private D-Bus session bus for this test, exported as DBUS_SESSION_BUS_ADDRESS; its PID in E2E_SESSION_BUS_PID.
 e2e_start_session_bus() {
     dbus-daemon --session --nofork --print-address=3 3>"$E2E_DIR/bus-address" >/dev/null 2>"$E2E_DIR/bus.log" &
-    E2E_PIDS+=($!)
+    E2E_SESSION_BUS_PID=$!
+    E2E_PIDS+=("$E2E_SESSION_BUS_PID")
     e2e_poll 5 test -s "$E2E_DIR/bus-address" || e2e_fail "the private session bus did not start: $(cat "$E2E_DIR/bus.log")"
     DBUS_SESSION_BUS_ADDRESS=$(head -1 "$E2E_DIR/bus-address")
     export DBUS_SESSION_BUS_ADDRESS
+}
+
+# Whether a name has an owner on that session bus: e2e_bus_name_owned NAME
+e2e_bus_name_owned() {
+    [[ $(gdbus call --session --dest org.freedesktop.DBus --object-path /org/freedesktop/DBus \
+        --method org.freedesktop.DBus.NameHasOwner "$1" 2>/dev/null) == "(true,)" ]]
 }
 
 # The accessibility bus on that session bus, as where a screen reader runs; the toolkits are told to join it
@@ -300,6 +307,24 @@ e2e_open_file() {
 }
 
 e2e_active_window_is() { [[ $(xdotool getactivewindow 2>/dev/null) == "$1" ]]; }
+
+# --- the error box
+
+e2e_clipboard() { timeout 2 xclip -o -selection clipboard 2>/dev/null || true; }
+
+# Where a click lands in the error box's text, in the box's coordinates: the text sits right of the icon,
+# its first line about 20 px down.
+E2E_BOX_TEXT_Y=20
+
+# The error box's text, copied as a person would: a click into the text, select all, copy (Qt's default style
+# lets a person select a message box's text): e2e_box_text BOX
+e2e_box_text() {
+    local box=$1 x y w h
+    read -r x y w h <<<"$(e2e_geometry "$box")"
+    e2e_click "$box" $((w / 2)) "$E2E_BOX_TEXT_Y"
+    e2e_keys ctrl+a ctrl+c
+    e2e_clipboard
+}
 
 # --- stalled files: stallfs (its path in $STALLFS) mirrors a folder whose reads block or slow down on command
 

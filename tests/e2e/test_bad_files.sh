@@ -16,9 +16,6 @@ command -v xclip >/dev/null || e2e_fail "xclip is missing (scripts/packages.txt 
 
 # How long a confirmed path may take to show its box or its tone before the row counts as hung.
 outcome_seconds=5
-# Where a click lands in the error box's text, in the box's coordinates: the text sits right of the icon,
-# its first line about 20 px down.
-box_text_y=20
 
 pulse_module=
 # The socket module loaded into the sound server for the unprivileged program is unloaded before lib.sh's
@@ -201,8 +198,6 @@ confirm() {
     e2e_fail "$row: the file dialog stays open 6 s after Return: the program does not answer, or the dialog keeps the name"
 }
 
-clipboard() { timeout 2 xclip -o -selection clipboard 2>/dev/null || true; }
-
 # Puts `text` on the clipboard, owned by an xclip process until it is ended: offer_clipboard TEXT; sets clip_pid
 offer_clipboard() {
     printf '%s' "$1" >"$E2E_DIR/clipboard.txt"
@@ -212,7 +207,7 @@ offer_clipboard() {
     e2e_poll 5 clipboard_is "$1" || e2e_fail "xclip does not offer the clipboard: $(cat "$E2E_DIR/xclip.log")"
 }
 
-clipboard_is() { [[ $(clipboard) == "$1" ]]; }
+clipboard_is() { [[ $(e2e_clipboard) == "$1" ]]; }
 
 # The name in the dialog's file list, chosen by typing it there (the list jumps to what is typed);
 # done when the file name field, copied, shows that name: pick_in_list NAME
@@ -226,7 +221,7 @@ pick_in_list() {
         e2e_keys Tab ctrl+a ctrl+c
         clipboard_is "$1" && return 0
     done
-    e2e_fail "$row: the file list did not offer \"$1\"; the file name field holds \"$(clipboard)\""
+    e2e_fail "$row: the file list did not offer \"$1\"; the file name field holds \"$(e2e_clipboard)\""
 }
 
 # Enters `path` (under E2E_DIR) into the dialog the way `how` says and confirms it:
@@ -298,15 +293,6 @@ outcome() {
     e2e_fail "$row: no error box within $outcome_seconds s of confirming the path, and nothing plays: the program hangs"
 }
 
-# The error box's text, copied as a person would: a click into the text, select all, copy.
-box_text() {
-    local box=$1 x y w h
-    read -r x y w h <<<"$(e2e_geometry "$box")"
-    e2e_click "$box" $((w / 2)) "$box_text_y"
-    e2e_keys ctrl+a ctrl+c
-    clipboard
-}
-
 dismiss_box() {
     e2e_keys Return
     e2e_poll "$outcome_seconds" e2e_window_gone "$1" || e2e_fail "$row: the error box stays after Return"
@@ -315,7 +301,7 @@ dismiss_box() {
 expect_box() {
     local box=$1 text=$2 actual try
     for try in 1 2 3; do
-        actual=$(box_text "$box")
+        actual=$(e2e_box_text "$box")
         [[ $actual == "$text" ]] && break
     done
     [[ $actual == "$text" ]] || e2e_fail "$row: the error box says \"$actual\"; wanted \"$text\""
@@ -326,7 +312,7 @@ expect_tone() {
     local got=$1 freq=$2 box
     if [[ $got == box* ]]; then
         box=${got#box }
-        e2e_fail "$row: an error box instead of the $freq Hz tone: \"$(box_text "$box")\""
+        e2e_fail "$row: an error box instead of the $freq Hz tone: \"$(e2e_box_text "$box")\""
     fi
 }
 

@@ -1,16 +1,21 @@
 // TOpenDialog: its filter form, the file type it opens with and the one chosen, confirming and cancelling,
-// names of files that do not exist yet, and whether the dialog can be resized.
+// names of files that do not exist yet, whether the dialog can be resized, and no dialog where too few descriptors
+// are left for one.
 #include "FileDialogAnswer.h"
 #include "ModalAnswer.h"
+#include "vcl/EOutOfResources.h"
 #include "vcl/OpenDialogFilter.h"
 #include "vcl/TOpenDialog.h"
 
 #include <QDir>
 #include <QFile>
 #include <QListView>
+#include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace {
@@ -33,6 +38,12 @@ QStringList listedNamesOnceSettled(QFileDialog& dialog, const QStringList& expec
 {
     (void)QTest::qWaitFor([&] { return listedNames(dialog) == expected; });  // compared by the caller
     return listedNames(dialog);
+}
+
+// The descriptors this process holds open, but for the listing's own.
+int descriptorsOpen()
+{
+    return int(QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::System | QDir::NoDotAndDotDot).size()) - 1;
 }
 
 // The kernel's folder watches (inotify instances) this process holds open.
@@ -232,6 +243,39 @@ private slots:
         QVERIFY(!dialog_->Execute());
         QVERIFY(answer.answered());
         QCOMPARE(seenResizable, resizable);
+    }
+
+    // Where the dialog's threads would find no descriptor, GLib would end the process: the box says why instead,
+    // with how many are open under the limit.
+    void tooFewDescriptorsLeftThrowInsteadOfADialog()
+    {
+        rlimit limit{};
+        QCOMPARE(getrlimit(RLIMIT_NOFILE, &limit), 0);
+        const rlim_t tightLimit = rlim_t(descriptorsOpen() + 5);
+        const rlimit tight{tightLimit, limit.rlim_max};
+        QCOMPARE(setrlimit(RLIMIT_NOFILE, &tight), 0);
+        const auto restore = qScopeGuard([&] { setrlimit(RLIMIT_NOFILE, &limit); });
+        bool dialogShown = false;
+        const ModalAnswer answer([&](QWidget& modal) {
+            dialogShown = true;
+            cancelFileDialog(modal);
+        });
+        QString text;
+        try {
+            dialog_->Execute();
+        } catch (const EOutOfResources& error) {
+            text = QString::fromUtf8(error.what());
+        }
+        QVERIFY(!dialogShown);
+        const QRegularExpressionMatch told =
+            QRegularExpression(QStringLiteral("^Недостаточно свободных дескрипторов файлов для диалога открытия: "
+                                              "открыто (\\d+) из %1 допустимых$")
+                                   .arg(tightLimit))
+                .match(text);
+        QVERIFY2(told.hasMatch(), qPrintable(text));
+        // Some are open, and fewer are left than the dialogs were measured to take, with room to spare.
+        const long open = told.captured(1).toLong();
+        QVERIFY2(open > 0 && long(tightLimit) - open < 10, qPrintable(text));
     }
 
     void hasNoPlaceOnTheWindow()
