@@ -64,6 +64,16 @@ std::string damaged(std::string_view path)
     return "Файл " + quotedName(path) + " повреждён или не является файлом " + type;
 }
 
+std::string changedWhilePlaying(std::string_view path)
+{
+    return "Файл " + quotedName(path) + " изменился во время воспроизведения";
+}
+
+std::string changedSinceOpened(std::string_view path)
+{
+    return "Файл " + quotedName(path) + " изменился с тех пор, как был открыт: откройте его снова";
+}
+
 std::string cannotSeek(std::string_view path)
 {
     return "В файле " + quotedName(path) + " нельзя перейти к другому месту: его можно играть только с начала";

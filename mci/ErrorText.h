@@ -18,6 +18,8 @@ std::string unreadable(std::string_view path, int errnoValue);
 std::string empty(std::string_view path);
 std::string unsupportedType(std::string_view path);
 std::string damaged(std::string_view path);
+std::string changedWhilePlaying(std::string_view path);
+std::string changedSinceOpened(std::string_view path);
 std::string cannotSeek(std::string_view path);
 std::string noAudioOutput(std::string_view reason);
 std::string noSoundServer(std::string_view detail);

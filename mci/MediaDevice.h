@@ -39,7 +39,8 @@ public:
     virtual void close() noexcept = 0;
 
     // Play and resume return at once, whatever the sound server does: the output opens on the device's thread.
-    // Where none opens, the mode goes back to what it was and the failure handler is told why.
+    // Where none opens, the mode goes back to what it was and the failure handler is told why. Where the file
+    // broke off before (see the failure handler), play from there opens it again.
     virtual void play() = 0;    // from the current position
     virtual void pause() = 0;   // Playing → Paused
     virtual void resume() = 0;  // Paused → Playing
@@ -57,7 +58,11 @@ public:
     // never runs once close() has returned. Set them while no file is open.
     // Once each time playback reaches the end; the mode is Stopped by then and the position is the length.
     virtual void setCompletionHandler(CompletionHandler handler) = 0;
-    // When play or resume asked for sound and no output could be opened; the mode is back to what it was.
+    // With the user's text, naming what failed, when playback stops by itself short of the file's end:
+    // - play or resume asked for sound and no output could be opened; the mode is back to what it was;
+    // - the file could be read no further (a read failed, or the file changed: cut short, grown or rewritten in
+    //   place); what was read before it plays out, and the mode is then Stopped with the position at the
+    //   length, as at the end, which is not reported then.
     virtual void setFailureHandler(FailureHandler handler) = 0;
 };
 

@@ -240,12 +240,30 @@ std::size_t PlaybackSession::decode(std::size_t frames)
     std::size_t got = 0;
     try {
         got = decoder_->read(decoded_.data(), frames);
-    } catch (const std::exception&) {
-        // A file that breaks off mid-play ends there, as at the end of the file.
+    } catch (const std::exception& failure) {
+        breakOff(failure);  // and what this read got is not played: it may be of the file as it is now
     }
     if (got < frames)
         stream_->endOfStream.store(true);
     return got;
+}
+
+void PlaybackSession::breakOff(const std::exception& failure)
+{
+    const auto* text = dynamic_cast<const DeviceError*>(&failure);
+    streamFailure_ = text ? std::string(text->what()) : ErrorText::damaged(path_);
+    decoder_.reset();
+    stream_->endOfStream.store(true);
+}
+
+void PlaybackSession::reopenDecoder()
+{
+    auto decoder = openDecoder(path_);
+    // The stream and its outputs are made for the format, and the owner reads canSeek_ freely.
+    if (decoder->format() != format_ || decoder->canSeek() != canSeek_)
+        throw DeviceError(ErrorText::changedSinceOpened(path_));
+    decoder_ = std::move(decoder);
+    streamFailure_.reset();
 }
 
 bool PlaybackSession::decodeChunk()
@@ -278,12 +296,16 @@ void PlaybackSession::makeSeek(std::unique_lock<std::mutex>& lock)
     stream_->endOfStream.store(false);
     std::size_t got = 0;
     try {
+        if (!decoder_)
+            reopenDecoder();
         decoder_->seek(target);
         got = decode(primeFrames);
-    } catch (const std::exception&) {
-        stream_->endOfStream.store(true);  // a seek the file cannot make ends playback where it was asked for
+    } catch (const std::exception& failure) {
+        breakOff(failure);  // a seek the file cannot make ends playback where it was asked for
     }
     lock.lock();
+    if (decoder_)
+        length_ = decoder_->lengthFrames();  // a file opened again may have another length
     if (seekTarget_ != target)
         return;  // asked for another place meanwhile: that one comes next
     const auto refill = [&] {
@@ -345,9 +367,13 @@ void PlaybackSession::finishPlayback(std::unique_lock<std::mutex>& lock)
 {
     length_ = output_->heardPosition();  // a stream that broke off early is as long as what was played
     mode_ = Mode::Stopped;
-    // Under the lock, so that no call comes after close(); the handler must not call back into the device.
-    if (handlers_.onComplete)
+    // Under the lock, so that no call comes after close(); the handlers must not call back into the device.
+    if (streamFailure_) {
+        if (handlers_.onFailure)
+            handlers_.onFailure(*streamFailure_);
+    } else if (handlers_.onComplete) {
         handlers_.onComplete();
+    }
     dropOutsideLock(lock, std::move(output_));  // it has played its tail: closing cuts nothing
 }
 

@@ -97,6 +97,11 @@ private:
     bool decodeChunk();
     // Reads up to `frames` frames into decoded_; sets the end of stream where the decoder has no more.
     std::size_t decode(std::size_t frames);
+    // The file can be read no further: the stream ends at what was read before, and the play that reaches it
+    // ends with the failure's text instead of completing.
+    void breakOff(const std::exception& failure);
+    // Opens the file again after it broke off; it must still be what was opened. Throws DeviceError.
+    void reopenDecoder();
 
     // Owner thread.
     void startPlaying(bool onlyWhenPaused);
@@ -120,8 +125,9 @@ private:
     std::unique_ptr<StreamBuffer> stream_;  // the pointer; the stream's own fields are lock-free
 
     // Feeder thread only.
-    std::unique_ptr<Decoder> decoder_;
-    std::vector<float> decoded_;  // decoded frames on their way into the ring
+    std::unique_ptr<Decoder> decoder_;  // none once the file broke off, until a seek opens it again
+    std::vector<float> decoded_;        // decoded frames on their way into the ring
+    std::optional<std::string> streamFailure_;  // why the stream ends where it does, where the file broke off
     Clock::time_point outputRetryAt_;
 
     // Under mutex_.
