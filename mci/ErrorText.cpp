@@ -93,6 +93,11 @@ std::string soundServerSilent(int seconds)
     return "звуковой сервер не отвечает " + std::to_string(seconds) + " с";
 }
 
+std::string soundServerGone(int seconds)
+{
+    return "звуковой сервер пропал и не вернулся за " + std::to_string(seconds) + " с";
+}
+
 std::string openTimedOut(std::string_view path, int seconds)
 {
     return "Файл " + quotedName(path) + " не читается: нет ответа за " + std::to_string(seconds) + " с";

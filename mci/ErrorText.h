@@ -25,6 +25,7 @@ std::string noAudioOutput(std::string_view reason);
 std::string noSoundServer(std::string_view detail);
 std::string outputsStillClosing();
 std::string soundServerSilent(int seconds);
+std::string soundServerGone(int seconds);
 std::string openTimedOut(std::string_view path, int seconds);
 std::string outOfMemory(std::string_view path);
 std::string noThread(std::string_view path, int errnoValue);

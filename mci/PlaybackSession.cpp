@@ -90,10 +90,13 @@ void PlaybackSession::startPlaying(bool onlyWhenPaused)
     std::lock_guard lock(mutex_);
     if (mode_ == Mode::Playing || (onlyWhenPaused && mode_ != Mode::Paused))
         return;
-    if (output_)
+    if (output_) {
         output_->setAudible(true);  // returns at once, whatever the server does
-    else
-        startedFrom_ = mode_;  // the feeder opens one now
+    } else {
+        // The feeder opens one now.
+        outputWanted_ = OutputWanted{mode_, Clock::now() + soundServerGrace, false};
+        outputRetryAt_ = Clock::now();
+    }
     mode_ = Mode::Playing;
     feederWakeup_.post();
 }
@@ -105,7 +108,7 @@ void PlaybackSession::pause()
         return;
     if (output_)
         output_->setAudible(false);
-    startedFrom_.reset();
+    outputWanted_.reset();
     mode_ = Mode::Paused;
     idleOutputDeadline_ = Clock::now() + idleOutputLifetime;
     feederWakeup_.post();
@@ -118,7 +121,7 @@ void PlaybackSession::stop()
         output_->setAudible(false);
     if (mode_ != Mode::Stopped)
         idleOutputDeadline_ = Clock::now() + idleOutputLifetime;
-    startedFrom_.reset();
+    outputWanted_.reset();
     mode_ = Mode::Stopped;
     requestSeekLocked(0);
     feederWakeup_.post();
@@ -226,7 +229,7 @@ void PlaybackSession::feedLoop(std::unique_lock<std::mutex>& lock)
             makeSeek(lock);
         else if (output_ && output_->lost())
             replaceLostOutput(lock);
-        else if (mode_ == Mode::Playing && !output_ && (startedFrom_ || Clock::now() >= outputRetryAt_))
+        else if (mode_ == Mode::Playing && !output_ && Clock::now() >= outputRetryAt_)
             openOutput(lock);
         else if (mode_ == Mode::Playing && output_ && output_->untilDrained() == Clock::duration::zero())
             finishPlayback(lock);
@@ -327,20 +330,26 @@ void PlaybackSession::makeSeek(std::unique_lock<std::mutex>& lock)
 void PlaybackSession::replaceLostOutput(std::unique_lock<std::mutex>& lock)
 {
     dropOutsideLock(lock, std::move(output_));
-    if (mode_ == Mode::Playing && !quit_)
-        openOutput(lock);
+    if (mode_ != Mode::Playing || quit_)
+        return;
+    if (!outputWanted_)
+        outputWanted_ = OutputWanted{Mode::Paused, Clock::now() + soundServerGrace, true};
+    openOutput(lock);
 }
 
-// While playing without an output: opens one, without the lock. Where play or resume asked for it and none
-// opens, playback does not start; where one was lost, the session tries again later, until the server is back.
+// While playing without an output: opens one, without the lock. Where the sound server does not give one, the
+// session tries again until the grace period has passed, which covers a server's restart or the swap to
+// another; past it, or where anything else stops the output, playback stops and the user is told.
 void PlaybackSession::openOutput(std::unique_lock<std::mutex>& lock)
 {
     lock.unlock();
     std::unique_ptr<LiveOutput> output;
-    std::string failure;
+    std::optional<std::string> failure;  // what no retry mends
     try {
         output = translatingExhaustion(
             path_, [&] { return std::make_unique<LiveOutput>(*backend_, *stream_, streamName()); });
+    } catch (const OutputUnavailable&) {
+        // The server may be restarting: tried again below.
     } catch (const DeviceError& error) {
         failure = error.what();
     }
@@ -349,18 +358,27 @@ void PlaybackSession::openOutput(std::unique_lock<std::mutex>& lock)
         output_ = std::move(output);
         output_->start();
         output_->setAudible(true);
-        startedFrom_.reset();
+        outputWanted_.reset();
         return;
     }
-    if (!output && startedFrom_ && mode_ == Mode::Playing && !quit_) {
-        mode_ = *startedFrom_;
-        startedFrom_.reset();
-        // Under the lock, so that no call comes after close().
-        if (handlers_.onFailure)
-            handlers_.onFailure(failure);
-    }
+    if (!output && outputWanted_ && mode_ == Mode::Playing && !quit_ &&
+        (failure || Clock::now() >= outputWanted_->deadline))
+        giveUpOnOutputLocked(failure);
     outputRetryAt_ = Clock::now() + outputRetry;
     dropOutsideLock(lock, std::move(output));
+}
+
+void PlaybackSession::giveUpOnOutputLocked(const std::optional<std::string>& failure)
+{
+    const auto seconds = static_cast<int>(soundServerGrace.count());
+    const auto text = failure ? *failure
+                              : ErrorText::noAudioOutput(outputWanted_->lost ? ErrorText::soundServerGone(seconds)
+                                                                             : ErrorText::soundServerSilent(seconds));
+    mode_ = outputWanted_->fallback;
+    outputWanted_.reset();
+    // Under the lock, so that no call comes after close().
+    if (handlers_.onFailure)
+        handlers_.onFailure(text);
 }
 
 void PlaybackSession::finishPlayback(std::unique_lock<std::mutex>& lock)

@@ -20,8 +20,8 @@ class MediaBarButton;
 //
 // Failures of Open and of calls with nothing open are raised as EMCIDeviceError; a device error in Play,
 // Stop or one of the bar's own buttons is recorded in ErrorMessage instead. Where playback stops by itself short
-// of the end, which the device finds after Play has returned (no sound output opens, the file broke off while
-// playing), the bar records it and shows it in the error box.
+// of the end, which the device finds after Play has returned (no sound output opens, the sound server went away,
+// the file broke off while playing), the bar records it and shows it in the error box.
 class TMediaPlayer : public QWidget {
     Q_OBJECT
 

@@ -663,21 +663,20 @@ void DeviceTest::noAudioOutputFailsAtOpen()
 void DeviceTest::playbackThatGetsNoOutputGoesBackAndSaysWhy_data()
 {
     QTest::addColumn<bool>("fromPause");
-    QTest::newRow("play") << false;
-    QTest::newRow("resume, the paused output closed") << true;
+    QTest::addColumn<bool>("backInTime");
+    for (const bool fromPause : {false, true})
+        for (const bool backInTime : {true, false})
+            QTest::addRow("%s, outputs %s", fromPause ? "resume, the paused output closed" : "play",
+                          backInTime ? "back within the grace" : "not back") << fromPause << backInTime;
 }
 
 void DeviceTest::playbackThatGetsNoOutputGoesBackAndSaysWhy()
 {
     QFETCH(bool, fromPause);
+    QFETCH(bool, backInTime);
     PlayedFiles output(9);
     mci::Device device(output.outputs());
-    QSemaphore failed;
-    QString text;
-    device.setFailureHandler([&](const std::string& failure) {
-        text = QString::fromStdString(failure);
-        failed.release();
-    });
+    Endings endings(device);
     device.open(fixture("tone440.wav").toStdString());
     if (fromPause) {
         device.play();
@@ -688,17 +687,31 @@ void DeviceTest::playbackThatGetsNoOutputGoesBackAndSaysWhy()
     // Outputs open anew from here on, into a folder that does not exist.
     output.openInto(QStringLiteral("/nonexistent-folder"));
     const auto held = device.position();
+    const auto askedAt = std::chrono::steady_clock::now();
     const auto took = timed([&] { fromPause ? device.resume() : device.play(); });
     QVERIFY2(took < promptly, qPrintable(QStringLiteral("took %1 ms").arg(took.count())));
-    QVERIFY(failed.tryAcquire(1, 5000));
-    QVERIFY2(text.startsWith(QStringLiteral("Нет вывода звука: ")), qPrintable(text));
+    if (backInTime) {
+        // As a sound server that restarts: it plays once an output opens, and nobody is told of the wait.
+        std::this_thread::sleep_for(mci::soundServerGrace / 2);
+        QCOMPARE(device.mode(), mci::Mode::Playing);
+        output.openHere();
+        QTRY_VERIFY_WITH_TIMEOUT(device.position() > held, 5000);
+        QVERIFY(endings.noneWaiting());
+        return;
+    }
+    const auto text = endings.next(mci::soundServerGrace + 10s);
+    const auto waited = std::chrono::steady_clock::now() - askedAt;
+    QVERIFY(text.has_value());
+    QCOMPARE(*text, QString::fromStdString(mci::ErrorText::noAudioOutput(
+                        mci::ErrorText::soundServerSilent(int(mci::soundServerGrace.count())))));
+    QVERIFY(waited >= mci::soundServerGrace);
     QCOMPARE(device.mode(), fromPause ? mci::Mode::Paused : mci::Mode::Stopped);
     QCOMPARE(device.position(), held);
     // And it plays once an output opens again.
     output.openHere();
     fromPause ? device.resume() : device.play();
     QTRY_VERIFY_WITH_TIMEOUT(device.position() > held, 5000);
-    QCOMPARE(failed.available(), 0);
+    QVERIFY(endings.noneWaiting());
 }
 
 void DeviceTest::stalledReadsNeverHoldTheCaller_data()

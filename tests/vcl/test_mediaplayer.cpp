@@ -546,8 +546,9 @@ void MediaPlayerTest::playbackThatCannotStartIsRecordedAndShown()
     // The output is opened anew at each start: make that fail.
     output.openInto(QStringLiteral("/nonexistent-folder"));
 
-    // Play returns at once; the device finds afterwards that no output opens, and the user is told why: by
-    // Play, by the bar's own Play alike.
+    // Play returns at once; the device finds afterwards that no output opens within the grace it gives the
+    // sound server, and the user is told why: by Play, by the bar's own Play alike.
+    const int boxWithinMs = int(std::chrono::milliseconds(mci::soundServerGrace + std::chrono::seconds(5)).count());
     for (const bool byTheBar : {false, true}) {
         MessageBoxSeen box;
         const ModalAnswer answer(readAndCloseMessageBox(box));
@@ -555,7 +556,7 @@ void MediaPlayerTest::playbackThatCannotStartIsRecordedAndShown()
             click(bar, MediaButton::Play);
         else
             bar.Play();
-        QTRY_VERIFY(answer.answered());
+        QTRY_VERIFY_WITH_TIMEOUT(answer.answered(), boxWithinMs);
         QVERIFY2(box.text.startsWith(QStringLiteral("Нет вывода звука: ")), qPrintable(box.text));
         QVERIFY(box.text.startsWith(bar.ErrorMessage()));
         QCOMPARE(bar.Mode(), mci::Mode::Stopped);
