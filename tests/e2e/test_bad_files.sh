@@ -16,9 +16,6 @@ command -v xclip >/dev/null || e2e_fail "xclip is missing (scripts/packages.txt 
 
 # How long a confirmed path may take to show its box or its tone before the row counts as hung.
 outcome_seconds=5
-# Where a click lands in the error box's text, in the box's coordinates: the text sits right of the icon,
-# its first line about 20 px down.
-box_text_y=20
 
 pulse_module=
 # The socket module loaded into the sound server for the unprivileged program is unloaded before lib.sh's
@@ -144,30 +141,11 @@ long_path_under() {
 
 # --- driving the program
 
-# The program's visible dialog windows, one "ID CAPTION" a line: the file dialog and the error box (the
-# completer's popup and a menu's drop-down are no dialogs).
-program_dialogs() {
-    local id
-    for id in $(e2e_program_windows); do
-        e2e_is_dialog "$id" || continue
-        echo "$id $(xdotool getwindowname "$id" 2>/dev/null)"
-    done
-}
-
-# The error box bears the program's title; the file dialog has a caption of its own.
-error_box() {
-    local id caption
-    while read -r id caption; do
-        [[ $caption == Tembrolo ]] && echo "$id" && return 0
-    done < <(program_dialogs)
-    return 1
-}
-
 file_dialog() {
     local id caption
     while read -r id caption; do
         [[ $caption != Tembrolo ]] && echo "$id" && return 0
-    done < <(program_dialogs)
+    done < <(e2e_program_dialogs)
     return 1
 }
 
@@ -201,8 +179,6 @@ confirm() {
     e2e_fail "$row: the file dialog stays open 6 s after Return: the program does not answer, or the dialog keeps the name"
 }
 
-clipboard() { timeout 2 xclip -o -selection clipboard 2>/dev/null || true; }
-
 # Puts `text` on the clipboard, owned by an xclip process until it is ended: offer_clipboard TEXT; sets clip_pid
 offer_clipboard() {
     printf '%s' "$1" >"$E2E_DIR/clipboard.txt"
@@ -212,7 +188,7 @@ offer_clipboard() {
     e2e_poll 5 clipboard_is "$1" || e2e_fail "xclip does not offer the clipboard: $(cat "$E2E_DIR/xclip.log")"
 }
 
-clipboard_is() { [[ $(clipboard) == "$1" ]]; }
+clipboard_is() { [[ $(e2e_clipboard) == "$1" ]]; }
 
 # The name in the dialog's file list, chosen by typing it there (the list jumps to what is typed);
 # done when the file name field, copied, shows that name: pick_in_list NAME
@@ -226,7 +202,7 @@ pick_in_list() {
         e2e_keys Tab ctrl+a ctrl+c
         clipboard_is "$1" && return 0
     done
-    e2e_fail "$row: the file list did not offer \"$1\"; the file name field holds \"$(clipboard)\""
+    e2e_fail "$row: the file list did not offer \"$1\"; the file name field holds \"$(e2e_clipboard)\""
 }
 
 # Enters `path` (under E2E_DIR) into the dialog the way `how` says and confirms it:
@@ -250,7 +226,7 @@ open_path() {
         e2e_keys Return
         sleep 0.5
         e2e_window_visible "$dialog" || e2e_fail "$row: the file dialog closed on the folder $(dirname "$path")"
-        error_box >/dev/null && e2e_fail "$row: an error box came up for the folder $(dirname "$path")"
+        e2e_error_box >/dev/null && e2e_fail "$row: an error box came up for the folder $(dirname "$path")"
         if [[ $how == enter ]]; then
             e2e_keys ctrl+a
             e2e_type "$(basename "$path")"
@@ -280,7 +256,7 @@ outcome() {
     local deadline=$((SECONDS + outcome_seconds))
     while ((SECONDS <= deadline)); do
         require_running
-        if box=$(error_box); then
+        if box=$(e2e_error_box); then
             echo "box $box"
             return 0
         fi
@@ -298,15 +274,6 @@ outcome() {
     e2e_fail "$row: no error box within $outcome_seconds s of confirming the path, and nothing plays: the program hangs"
 }
 
-# The error box's text, copied as a person would: a click into the text, select all, copy.
-box_text() {
-    local box=$1 x y w h
-    read -r x y w h <<<"$(e2e_geometry "$box")"
-    e2e_click "$box" $((w / 2)) "$box_text_y"
-    e2e_keys ctrl+a ctrl+c
-    clipboard
-}
-
 dismiss_box() {
     e2e_keys Return
     e2e_poll "$outcome_seconds" e2e_window_gone "$1" || e2e_fail "$row: the error box stays after Return"
@@ -315,7 +282,7 @@ dismiss_box() {
 expect_box() {
     local box=$1 text=$2 actual try
     for try in 1 2 3; do
-        actual=$(box_text "$box")
+        actual=$(e2e_box_text "$box")
         [[ $actual == "$text" ]] && break
     done
     [[ $actual == "$text" ]] || e2e_fail "$row: the error box says \"$actual\"; wanted \"$text\""
@@ -326,7 +293,7 @@ expect_tone() {
     local got=$1 freq=$2 box
     if [[ $got == box* ]]; then
         box=${got#box }
-        e2e_fail "$row: an error box instead of the $freq Hz tone: \"$(box_text "$box")\""
+        e2e_fail "$row: an error box instead of the $freq Hz tone: \"$(e2e_box_text "$box")\""
     fi
 }
 
