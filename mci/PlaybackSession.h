@@ -90,6 +90,8 @@ private:
     void makeSeek(std::unique_lock<std::mutex>& lock);
     void replaceLostOutput(std::unique_lock<std::mutex>& lock);
     void openOutput(std::unique_lock<std::mutex>& lock);
+    // Holding mutex_: no output is to be had; the mode goes back and the user is told `failure`, or where there
+    // is none, that the grace has passed.
     void giveUpOnOutputLocked(const std::optional<std::string>& failure);
     void finishPlayback(std::unique_lock<std::mutex>& lock);
     void waitForWork(std::unique_lock<std::mutex>& lock);
