@@ -356,12 +356,18 @@ void PlaybackSession::openOutput(std::unique_lock<std::mutex>& lock)
     lock.lock();
     if (output && !quit_ && mode_ == Mode::Playing && !output_) {
         output_ = std::move(output);
-        output_->start();
-        output_->setAudible(true);
-        outputWanted_.reset();
-        return;
+        try {
+            // An output's own thread may not be had under a tight process limit.
+            translatingExhaustion(path_, [&] { output_->start(); });
+            output_->setAudible(true);
+            outputWanted_.reset();
+            return;
+        } catch (const DeviceError& error) {
+            failure = error.what();
+            output = std::move(output_);
+        }
     }
-    if (!output && outputWanted_ && mode_ == Mode::Playing && !quit_ &&
+    if (!output_ && outputWanted_ && mode_ == Mode::Playing && !quit_ &&
         (failure || Clock::now() >= outputWanted_->deadline))
         giveUpOnOutputLocked(failure);
     outputRetryAt_ = Clock::now() + outputRetry;
