@@ -15,6 +15,11 @@ std::size_t Decoder::read(float* interleaved, std::size_t frames)
     if (frames == 0)
         return 0;
     const std::size_t got = readFrames(interleaved, frames);
+    if (watch_) {
+        watch_->requireUnchanged();
+        if (got < frames)
+            watch_->requireReadable();
+    }
     position_ += static_cast<std::int64_t>(got);
     // The stream ends here, short of what its header or tag promised (cut off, damaged inside, or a length
     // that was only estimated): what has been read is its length.

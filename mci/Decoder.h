@@ -1,11 +1,13 @@
 #pragma once
 
 #include "AudioFormat.h"
+#include "FileWatch.h"
 #include "Tags.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -21,7 +23,7 @@ public:
     // inside may end before it: then the read that finds its end sets the length to the frames read.
     std::int64_t lengthFrames() const { return length_; }
     // Fills up to `frames` frames, never past the length; fewer only at the end of the stream, or where a damaged
-    // stream breaks off.
+    // stream breaks off. Once watched, throws DeviceError where the file changed or a read failed instead.
     std::size_t read(float* interleaved, std::size_t frames);
     // Sample-exact; `frame` is clamped to [0, lengthFrames()].
     void seek(std::int64_t frame);
@@ -30,6 +32,9 @@ public:
     virtual bool canSeek() const { return true; }
     // Read at open.
     virtual Tags tags() const { return {}; }
+    // From now on every read checks the file against `watch`: what it reads after the file changed is never
+    // handed out.
+    void watchFile(FileWatch watch) { watch_.emplace(std::move(watch)); }
 
 protected:
     // `path` only names the file in error texts.
@@ -44,13 +49,15 @@ private:
     virtual void seekTo(std::int64_t frame) = 0;
 
     std::string path_;
+    std::optional<FileWatch> watch_;
     std::int64_t length_ = 0;
     std::int64_t position_ = 0;
 };
 
 // Opens `path` with the decoder its extension calls for (".mp3" → libmpg123; ".wav", ".wave", ".flac",
 // ".ogg", ".oga", ".opus", ".aif", ".aiff" → libsndfile). Refuses anything that is not a regular file before
-// reading it, so a FIFO or a device node never blocks. Throws DeviceError.
+// reading it, so a FIFO or a device node never blocks. What it returns watches the file from then on. Throws
+// DeviceError.
 std::unique_ptr<Decoder> openDecoder(const std::string& path);
 
 }  // namespace mci

@@ -66,6 +66,16 @@ std::string damaged(std::string_view path)
     return "Файл " + quotedName(path) + " повреждён или не является файлом " + type;
 }
 
+std::string changedWhilePlaying(std::string_view path)
+{
+    return "Файл " + quotedName(path) + " изменился во время воспроизведения";
+}
+
+std::string changedSinceOpened(std::string_view path)
+{
+    return "Файл " + quotedName(path) + " изменился с тех пор, как был открыт: откройте его снова";
+}
+
 std::string cannotSeek(std::string_view path)
 {
     return "В файле " + quotedName(path) + " нельзя перейти к другому месту: его можно играть только с начала";
@@ -83,6 +93,11 @@ std::string outputsStillClosing() { return "слишком много вывод
 std::string soundServerSilent(int seconds)
 {
     return "звуковой сервер не отвечает " + std::to_string(seconds) + " с";
+}
+
+std::string soundServerGone(int seconds)
+{
+    return "звуковой сервер пропал и не вернулся за " + std::to_string(seconds) + " с";
 }
 
 std::string openTimedOut(std::string_view path, int seconds)

@@ -3,6 +3,7 @@
 #include "AudioFormat.h"
 #include "Tags.h"
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -19,6 +20,10 @@ struct Capabilities {
     bool canRecord = false;
     bool canEject = false;
 };
+
+// How long a device that is to play waits for the sound server to give it an output before it gives up: a server
+// that restarts, or is swapped for another, is back within it.
+inline constexpr std::chrono::seconds soundServerGrace{10};
 
 // The media device: one audio file, decoded on a feeder thread and played through the desktop's sound server.
 // All members are called from one thread (the owner's); positions are in frames of the file's own rate.
@@ -38,8 +43,10 @@ public:
     // NotOpen.
     virtual void close() noexcept = 0;
 
-    // Play and resume return at once, whatever the sound server does: the output opens on the device's thread.
-    // Where none opens, the mode goes back to what it was and the failure handler is told why.
+    // Play and resume return at once, whatever the sound server does: the output opens on the device's thread,
+    // which tries again while the server gives none, for soundServerGrace. Where none opens by then, the mode
+    // goes back to what it was and the failure handler is told why. Where the file broke off before (see the
+    // failure handler), play from there opens it again.
     virtual void play() = 0;    // from the current position
     virtual void pause() = 0;   // Playing → Paused
     virtual void resume() = 0;  // Paused → Playing
@@ -57,7 +64,14 @@ public:
     // never runs once close() has returned. Set them while no file is open.
     // Once each time playback reaches the end; the mode is Stopped by then and the position is the length.
     virtual void setCompletionHandler(CompletionHandler handler) = 0;
-    // When play or resume asked for sound and no output could be opened; the mode is back to what it was.
+    // With the user's text, naming what failed, when playback stops by itself short of the file's end:
+    // - play or resume asked for sound and no output opened within soundServerGrace; the mode is back to what
+    //   it was;
+    // - the sound server went away while playing and gave no output again within soundServerGrace; the mode is
+    //   Paused where it was heard;
+    // - the file could be read no further (a read failed, or the file changed: cut short, grown or rewritten in
+    //   place); what was read before it plays out, and the mode is then Stopped with the position at the
+    //   length, as at the end, which is not reported then.
     virtual void setFailureHandler(FailureHandler handler) = 0;
 };
 

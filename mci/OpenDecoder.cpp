@@ -95,9 +95,13 @@ std::unique_ptr<Decoder> openDecoder(const std::string& path)
     if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) < 0)
         refuse(fd, ErrorText::unreadable(path, errno));
 
+    std::unique_ptr<Decoder> decoder;
     if (type->container)
-        return std::make_unique<SndfileDecoder>(fd, path, *type->container);
-    return std::make_unique<Mpg123Decoder>(fd, path, status.st_size);
+        decoder = std::make_unique<SndfileDecoder>(fd, path, *type->container);
+    else
+        decoder = std::make_unique<Mpg123Decoder>(fd, path, status.st_size);
+    decoder->watchFile(FileWatch(fd, status, path));
+    return decoder;
 }
 
 }  // namespace mci

@@ -90,10 +90,13 @@ void PlaybackSession::startPlaying(bool onlyWhenPaused)
     std::lock_guard lock(mutex_);
     if (mode_ == Mode::Playing || (onlyWhenPaused && mode_ != Mode::Paused))
         return;
-    if (output_)
+    if (output_) {
         output_->setAudible(true);  // returns at once, whatever the server does
-    else
-        startedFrom_ = mode_;  // the feeder opens one now
+    } else {
+        // The feeder opens one now.
+        outputWanted_ = OutputWanted{mode_, Clock::now() + soundServerGrace, false};
+        outputRetryAt_ = Clock::now();
+    }
     mode_ = Mode::Playing;
     feederWakeup_.post();
 }
@@ -105,7 +108,7 @@ void PlaybackSession::pause()
         return;
     if (output_)
         output_->setAudible(false);
-    startedFrom_.reset();
+    outputWanted_.reset();
     mode_ = Mode::Paused;
     idleOutputDeadline_ = Clock::now() + idleOutputLifetime;
     feederWakeup_.post();
@@ -118,7 +121,7 @@ void PlaybackSession::stop()
         output_->setAudible(false);
     if (mode_ != Mode::Stopped)
         idleOutputDeadline_ = Clock::now() + idleOutputLifetime;
-    startedFrom_.reset();
+    outputWanted_.reset();
     mode_ = Mode::Stopped;
     requestSeekLocked(0);
     feederWakeup_.post();
@@ -226,7 +229,7 @@ void PlaybackSession::feedLoop(std::unique_lock<std::mutex>& lock)
             makeSeek(lock);
         else if (output_ && output_->lost())
             replaceLostOutput(lock);
-        else if (mode_ == Mode::Playing && !output_ && (startedFrom_ || Clock::now() >= outputRetryAt_))
+        else if (mode_ == Mode::Playing && !output_ && Clock::now() >= outputRetryAt_)
             openOutput(lock);
         else if (mode_ == Mode::Playing && output_ && output_->untilDrained() == Clock::duration::zero())
             finishPlayback(lock);
@@ -240,12 +243,30 @@ std::size_t PlaybackSession::decode(std::size_t frames)
     std::size_t got = 0;
     try {
         got = decoder_->read(decoded_.data(), frames);
-    } catch (const std::exception&) {
-        // A file that breaks off mid-play ends there, as at the end of the file.
+    } catch (const std::exception& failure) {
+        breakOff(failure);  // and what this read got is not played: it may be of the file as it is now
     }
     if (got < frames)
         stream_->endOfStream.store(true);
     return got;
+}
+
+void PlaybackSession::breakOff(const std::exception& failure)
+{
+    const auto* text = dynamic_cast<const DeviceError*>(&failure);
+    streamFailure_ = text ? std::string(text->what()) : ErrorText::damaged(path_);
+    decoder_.reset();
+    stream_->endOfStream.store(true);
+}
+
+void PlaybackSession::reopenDecoder()
+{
+    auto decoder = openDecoder(path_);
+    // The stream and its outputs are made for the format, and the owner reads canSeek_ freely.
+    if (decoder->format() != format_ || decoder->canSeek() != canSeek_)
+        throw DeviceError(ErrorText::changedSinceOpened(path_));
+    decoder_ = std::move(decoder);
+    streamFailure_.reset();
 }
 
 bool PlaybackSession::decodeChunk()
@@ -278,12 +299,16 @@ void PlaybackSession::makeSeek(std::unique_lock<std::mutex>& lock)
     stream_->endOfStream.store(false);
     std::size_t got = 0;
     try {
+        if (!decoder_)
+            reopenDecoder();
         decoder_->seek(target);
         got = decode(primeFrames);
-    } catch (const std::exception&) {
-        stream_->endOfStream.store(true);  // a seek the file cannot make ends playback where it was asked for
+    } catch (const std::exception& failure) {
+        breakOff(failure);  // a seek the file cannot make ends playback where it was asked for
     }
     lock.lock();
+    if (decoder_)
+        length_ = decoder_->lengthFrames();  // a file opened again may have another length
     if (seekTarget_ != target)
         return;  // asked for another place meanwhile: that one comes next
     const auto refill = [&] {
@@ -305,49 +330,74 @@ void PlaybackSession::makeSeek(std::unique_lock<std::mutex>& lock)
 void PlaybackSession::replaceLostOutput(std::unique_lock<std::mutex>& lock)
 {
     dropOutsideLock(lock, std::move(output_));
-    if (mode_ == Mode::Playing && !quit_)
-        openOutput(lock);
+    if (mode_ != Mode::Playing || quit_)
+        return;
+    if (!outputWanted_)
+        outputWanted_ = OutputWanted{Mode::Paused, Clock::now() + soundServerGrace, true};
+    openOutput(lock);
 }
 
-// While playing without an output: opens one, without the lock. Where play or resume asked for it and none
-// opens, playback does not start; where one was lost, the session tries again later, until the server is back.
+// While playing without an output: opens one, without the lock. Where the sound server does not give one, the
+// session tries again until the grace period has passed, which covers a server's restart or the swap to
+// another; past it, or where anything else stops the output, playback stops and the user is told.
 void PlaybackSession::openOutput(std::unique_lock<std::mutex>& lock)
 {
     lock.unlock();
     std::unique_ptr<LiveOutput> output;
-    std::string failure;
+    std::optional<std::string> failure;  // what no retry mends
     try {
         output = translatingExhaustion(
             path_, [&] { return std::make_unique<LiveOutput>(*backend_, *stream_, streamName()); });
+    } catch (const OutputUnavailable&) {
+        // The server may be restarting: tried again below.
     } catch (const DeviceError& error) {
         failure = error.what();
     }
     lock.lock();
     if (output && !quit_ && mode_ == Mode::Playing && !output_) {
         output_ = std::move(output);
-        output_->start();
-        output_->setAudible(true);
-        startedFrom_.reset();
-        return;
+        try {
+            // An output's own thread may not be had under a tight process limit.
+            translatingExhaustion(path_, [&] { output_->start(); });
+            output_->setAudible(true);
+            outputWanted_.reset();
+            return;
+        } catch (const DeviceError& error) {
+            failure = error.what();
+            output = std::move(output_);
+        }
     }
-    if (!output && startedFrom_ && mode_ == Mode::Playing && !quit_) {
-        mode_ = *startedFrom_;
-        startedFrom_.reset();
-        // Under the lock, so that no call comes after close().
-        if (handlers_.onFailure)
-            handlers_.onFailure(failure);
-    }
+    if (!output_ && outputWanted_ && mode_ == Mode::Playing && !quit_ &&
+        (failure || Clock::now() >= outputWanted_->deadline))
+        giveUpOnOutputLocked(failure);
     outputRetryAt_ = Clock::now() + outputRetry;
     dropOutsideLock(lock, std::move(output));
+}
+
+void PlaybackSession::giveUpOnOutputLocked(const std::optional<std::string>& failure)
+{
+    const auto seconds = static_cast<int>(soundServerGrace.count());
+    const auto text = failure ? *failure
+                              : ErrorText::noAudioOutput(outputWanted_->lost ? ErrorText::soundServerGone(seconds)
+                                                                             : ErrorText::soundServerSilent(seconds));
+    mode_ = outputWanted_->fallback;
+    outputWanted_.reset();
+    // Under the lock, so that no call comes after close().
+    if (handlers_.onFailure)
+        handlers_.onFailure(text);
 }
 
 void PlaybackSession::finishPlayback(std::unique_lock<std::mutex>& lock)
 {
     length_ = output_->heardPosition();  // a stream that broke off early is as long as what was played
     mode_ = Mode::Stopped;
-    // Under the lock, so that no call comes after close(); the handler must not call back into the device.
-    if (handlers_.onComplete)
+    // Under the lock, so that no call comes after close(); the handlers must not call back into the device.
+    if (streamFailure_) {
+        if (handlers_.onFailure)
+            handlers_.onFailure(*streamFailure_);
+    } else if (handlers_.onComplete) {
         handlers_.onComplete();
+    }
     dropOutsideLock(lock, std::move(output_));  // it has played its tail: closing cuts nothing
 }
 

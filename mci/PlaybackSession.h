@@ -49,8 +49,8 @@ public:
     PlaybackSession& operator=(const PlaybackSession&) = delete;
     ~PlaybackSession();
 
-    // Play and resume return at once: the feeder opens the output. Where none opens, the mode goes back to what
-    // it was and the failure handler gets the text.
+    // Play and resume return at once: the feeder opens the output, trying again until soundServerGrace has
+    // passed. Where none opens by then, the mode goes back to what it was and the failure handler gets the text.
     void play();
     void pause();
     void resume();
@@ -77,7 +77,7 @@ private:
     static constexpr std::chrono::milliseconds idleOutputLifetime{750};
     // The shortest wait for the listener to hear the end: the server's clock is read, not told.
     static constexpr std::chrono::milliseconds drainPoll{5};
-    // How often a session that lost its output tries to open a new one.
+    // How often a session that is to play and has no output tries to open one.
     static constexpr std::chrono::milliseconds outputRetry{500};
     static constexpr std::size_t decodeChunkFrames = 4096;
 
@@ -90,6 +90,9 @@ private:
     void makeSeek(std::unique_lock<std::mutex>& lock);
     void replaceLostOutput(std::unique_lock<std::mutex>& lock);
     void openOutput(std::unique_lock<std::mutex>& lock);
+    // Holding mutex_: no output is to be had; the mode goes back and the user is told `failure`, or where there
+    // is none, that the grace has passed.
+    void giveUpOnOutputLocked(const std::optional<std::string>& failure);
     void finishPlayback(std::unique_lock<std::mutex>& lock);
     void waitForWork(std::unique_lock<std::mutex>& lock);
     // Feeder thread, without mutex_: the decoder and the ring's writing side are the feeder's alone.
@@ -97,6 +100,11 @@ private:
     bool decodeChunk();
     // Reads up to `frames` frames into decoded_; sets the end of stream where the decoder has no more.
     std::size_t decode(std::size_t frames);
+    // The file can be read no further: the stream ends at what was read before, and the play that reaches it
+    // ends with the failure's text instead of completing.
+    void breakOff(const std::exception& failure);
+    // Opens the file again after it broke off; it must still be what was opened. Throws DeviceError.
+    void reopenDecoder();
 
     // Owner thread.
     void startPlaying(bool onlyWhenPaused);
@@ -120,9 +128,9 @@ private:
     std::unique_ptr<StreamBuffer> stream_;  // the pointer; the stream's own fields are lock-free
 
     // Feeder thread only.
-    std::unique_ptr<Decoder> decoder_;
-    std::vector<float> decoded_;  // decoded frames on their way into the ring
-    Clock::time_point outputRetryAt_;
+    std::unique_ptr<Decoder> decoder_;  // none once the file broke off, until a seek opens it again
+    std::vector<float> decoded_;        // decoded frames on their way into the ring
+    std::optional<std::string> streamFailure_;  // why the stream ends where it does, where the file broke off
 
     // Under mutex_.
     mutable std::mutex mutex_;
@@ -133,9 +141,16 @@ private:
     bool quit_ = false;
     bool feederEnded_ = false;
     Mode mode_ = Mode::Stopped;
-    // Playing without an output because play or resume asked for one (not because one was lost): where none
-    // opens, the mode goes back to this one.
-    std::optional<Mode> startedFrom_;
+    // Playing without an output, which play or resume asked for, or which was lost: where none opens by the
+    // deadline, the mode becomes `fallback` (what it was before the play; Paused for one lost) and the failure
+    // handler is told.
+    struct OutputWanted {
+        Mode fallback;
+        Clock::time_point deadline;
+        bool lost;
+    };
+    std::optional<OutputWanted> outputWanted_;
+    Clock::time_point outputRetryAt_;
     std::int64_t length_ = 0;
     std::optional<std::int64_t> seekTarget_;  // asked for by the owner, not made yet by the feeder
     std::unique_ptr<LiveOutput> output_;

@@ -1,6 +1,7 @@
 // Plays one audio file through the media device, without a window: for diagnosis and the benchmarks.
 //   mciplay [--for SECONDS] [--into FOLDER [--pace TIMES] | --pipewire] FILE
-// Prints how long the open took, then plays to the end (or for SECONDS) and exits 0; a device error exits 1.
+// Prints how long the open took, then plays to the end (or for SECONDS) and exits 0; a device error, also one that
+// stops playback short of the end, exits 1.
 // --into plays into files in FOLDER instead of through the sound server, at TIMES real time (50); --pipewire plays
 // through the PipeWire daemon as its own client rather than through a PulseAudio server.
 #include "mci/Device.h"
@@ -51,9 +52,16 @@ int main(int argc, char** argv)
     std::mutex mutex;
     std::condition_variable finished;
     bool done = false;
+    std::string failure;
     mci::Device device;
     device.setCompletionHandler([&] {
         std::lock_guard lock(mutex);
+        done = true;
+        finished.notify_one();
+    });
+    device.setFailureHandler([&](const std::string& text) {
+        std::lock_guard lock(mutex);
+        failure = text;
         done = true;
         finished.notify_one();
     });
@@ -75,5 +83,8 @@ int main(int argc, char** argv)
         finished.wait_for(lock, std::chrono::duration<double>(seconds), [&] { return done; });
     else
         finished.wait(lock, [&] { return done; });
-    return 0;
+    if (failure.empty())
+        return 0;
+    std::fprintf(stderr, "%s\n", failure.c_str());
+    return 1;
 }

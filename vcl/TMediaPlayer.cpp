@@ -35,8 +35,8 @@ TMediaPlayer::TMediaPlayer(QWidget* parent) : QWidget(parent)
     device_->setCompletionHandler([this] {
         QMetaObject::invokeMethod(this, [this] { updateButtons(); }, Qt::QueuedConnection);
     });
-    // Playback that was asked for and could not start: the buttons go back, and the error box says why, as it
-    // does for every other failure the user caused.
+    // Playback that could not start, or stopped short of the end: the buttons show where it is, and the error box
+    // says why, as it does for every other failure.
     device_->setFailureHandler([this](const std::string& text) {
         QMetaObject::invokeMethod(
             this,

@@ -19,9 +19,9 @@ class MediaBarButton;
 // beginning; nothing is opened until Open; the device is chosen by the file's extension and not shared.
 //
 // Failures of Open and of calls with nothing open are raised as EMCIDeviceError; a device error in Play,
-// Stop or one of the bar's own buttons is recorded in ErrorMessage instead. Where playback that was asked for
-// cannot start (no sound output opens), which the device finds after Play has returned, the bar records it and
-// shows it in the error box.
+// Stop or one of the bar's own buttons is recorded in ErrorMessage instead. Where playback stops by itself short
+// of the end, which the device finds after Play has returned (no sound output opens, the sound server went away,
+// the file broke off while playing), the bar records it and shows it in the error box.
 class TMediaPlayer : public QWidget {
     Q_OBJECT
 

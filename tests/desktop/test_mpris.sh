@@ -16,7 +16,6 @@ e2e_start_session_bus
 
 mpris() { gdbus call --session --dest "$service" --object-path /org/mpris/MediaPlayer2 --method "$@"; }
 player_property() { mpris org.freedesktop.DBus.Properties.Get org.mpris.MediaPlayer2.Player "$1"; }
-status_is() { [[ $(player_property PlaybackStatus 2>/dev/null) == "(<'$1'>,)" ]]; }
 offered() { e2e_bus_name_owned "$service"; }
 
 # A global menu's registrar on the bus, as a desktop with one has: Qt would move the menu bar out of the window.
@@ -40,7 +39,7 @@ e2e_start_program "$program" "$tone"
 main=$(e2e_find_window Tembrolo 10)
 e2e_poll 10 offered || e2e_fail "no $service on the session bus"
 e2e_wait_tone "$recording" "$from" 440 5
-status_is Playing || e2e_fail "PlaybackStatus is $(player_property PlaybackStatus)"
+e2e_mpris_status_is Playing || e2e_fail "PlaybackStatus is $(player_property PlaybackStatus)"
 
 # The drop-down comes from the window's own menu bar, where the layout places it.
 e2e_choose_operation "$main" 1
@@ -55,11 +54,11 @@ e2e_log "Metadata: $metadata"
 
 e2e_log "PlayPause pauses and plays on"
 mpris org.mpris.MediaPlayer2.Player.PlayPause >/dev/null
-e2e_poll 5 status_is Paused || e2e_fail "PlaybackStatus after PlayPause is $(player_property PlaybackStatus)"
+e2e_poll 5 e2e_mpris_status_is Paused || e2e_fail "PlaybackStatus after PlayPause is $(player_property PlaybackStatus)"
 e2e_wait_silence "$recording" 300 5
 from=$(e2e_recorded_frames "$recording")
 mpris org.mpris.MediaPlayer2.Player.PlayPause >/dev/null
-e2e_poll 5 status_is Playing || e2e_fail "PlaybackStatus after the second PlayPause is $(player_property PlaybackStatus)"
+e2e_poll 5 e2e_mpris_status_is Playing || e2e_fail "PlaybackStatus after the second PlayPause is $(player_property PlaybackStatus)"
 e2e_wait_tone "$recording" "$from" 440 5
 
 e2e_log "Quit ends the program"

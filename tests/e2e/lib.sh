@@ -205,6 +205,41 @@ e2e_find_dialog() {
     e2e_fail "no dialog of the program appeared within $seconds s"
 }
 
+# The program's visible dialog windows, one "ID CAPTION" a line: the file dialog and the error box (the
+# completer's popup and a menu's drop-down are no dialogs).
+e2e_program_dialogs() {
+    local id
+    for id in $(e2e_program_windows); do
+        e2e_is_dialog "$id" || continue
+        echo "$id $(xdotool getwindowname "$id" 2>/dev/null)"
+    done
+}
+
+# Prints the id of the error box, which bears the program's title (the file dialog has a caption of its own).
+e2e_error_box() {
+    local id caption
+    while read -r id caption; do
+        [[ $caption == Tembrolo ]] && echo "$id" && return 0
+    done < <(e2e_program_dialogs)
+    return 1
+}
+
+e2e_clipboard() { timeout 2 xclip -o -selection clipboard 2>/dev/null || true; }
+
+# Where a click lands in the error box's text, in the box's coordinates: the text sits right of the icon,
+# its first line about 20 px down.
+E2E_BOX_TEXT_Y=20
+
+# The error box's text, copied as a person would: a click into the text, select all, copy. Qt's default style
+# lets a person select it; a platform theme's may not (unset QT_QPA_PLATFORMTHEME): e2e_box_text BOX
+e2e_box_text() {
+    local box=$1 x y w h
+    read -r x y w h <<<"$(e2e_geometry "$box")"
+    e2e_click "$box" $((w / 2)) "$E2E_BOX_TEXT_Y"
+    e2e_keys ctrl+a ctrl+c
+    e2e_clipboard
+}
+
 e2e_window_visible() {
     local id
     for id in $(e2e_program_windows); do
@@ -308,23 +343,33 @@ e2e_open_file() {
 
 e2e_active_window_is() { [[ $(xdotool getactivewindow 2>/dev/null) == "$1" ]]; }
 
-# --- the error box
+# --- the media bar: nine buttons of equal width, at 40,48 (253×30) in the form's client area, which lies below
+# the menu bar (about 20 px of it)
 
-e2e_clipboard() { timeout 2 xclip -o -selection clipboard 2>/dev/null || true; }
+E2E_BAR_BUTTONS=(Play Pause Stop Next Prev Step Back Record Eject)
 
-# Where a click lands in the error box's text, in the box's coordinates: the text sits right of the icon,
-# its first line about 20 px down.
-E2E_BOX_TEXT_Y=20
-
-# The error box's text, copied as a person would: a click into the text, select all, copy (Qt's default style
-# lets a person select a message box's text): e2e_box_text BOX
-e2e_box_text() {
-    local box=$1 x y w h
-    read -r x y w h <<<"$(e2e_geometry "$box")"
-    e2e_click "$box" $((w / 2)) "$E2E_BOX_TEXT_Y"
-    e2e_keys ctrl+a ctrl+c
-    e2e_clipboard
+# Clicks one of the bar's buttons by its name in E2E_BAR_BUTTONS: e2e_press_bar MAIN BUTTON
+e2e_press_bar() {
+    local main=$1 i
+    for i in "${!E2E_BAR_BUTTONS[@]}"; do
+        if [[ ${E2E_BAR_BUTTONS[i]} == "$2" ]]; then
+            e2e_focus "$main"
+            e2e_click "$main" $((40 + (2 * i + 1) * 253 / 18)) $((48 + 15 + 21))
+            return 0
+        fi
+    done
+    e2e_fail "the media bar has no button $2"
 }
+
+# --- MPRIS, on the session bus that e2e_start_session_bus started
+
+e2e_mpris_status() {
+    gdbus call --session --dest org.mpris.MediaPlayer2.tembrolo --object-path /org/mpris/MediaPlayer2 \
+        --method org.freedesktop.DBus.Properties.Get org.mpris.MediaPlayer2.Player PlaybackStatus 2>/dev/null |
+        sed -n "s/^(<'\(.*\)'>,)$/\1/p"
+}
+
+e2e_mpris_status_is() { [[ $(e2e_mpris_status) == "$1" ]]; }
 
 # --- stalled files: stallfs (its path in $STALLFS) mirrors a folder whose reads block or slow down on command
 
@@ -345,7 +390,7 @@ e2e_start_stallfs() {
 
 e2e_stallfs_settled() { mountpoint -q "$2" || e2e_process_gone "$1"; }
 
-# What the next reads do: "block", "delay MS" or "" (served at once): e2e_stallfs_say CONTROL TEXT
+# What the next reads do: "block", "delay MS", "fail" (EIO) or "" (served at once): e2e_stallfs_say CONTROL TEXT
 e2e_stallfs_say() {
     e2e_stallfs_write_control "$1" "$2" || e2e_fail "cannot write the stallfs control file $1"
 }

@@ -141,30 +141,11 @@ long_path_under() {
 
 # --- driving the program
 
-# The program's visible dialog windows, one "ID CAPTION" a line: the file dialog and the error box (the
-# completer's popup and a menu's drop-down are no dialogs).
-program_dialogs() {
-    local id
-    for id in $(e2e_program_windows); do
-        e2e_is_dialog "$id" || continue
-        echo "$id $(xdotool getwindowname "$id" 2>/dev/null)"
-    done
-}
-
-# The error box bears the program's title; the file dialog has a caption of its own.
-error_box() {
-    local id caption
-    while read -r id caption; do
-        [[ $caption == Tembrolo ]] && echo "$id" && return 0
-    done < <(program_dialogs)
-    return 1
-}
-
 file_dialog() {
     local id caption
     while read -r id caption; do
         [[ $caption != Tembrolo ]] && echo "$id" && return 0
-    done < <(program_dialogs)
+    done < <(e2e_program_dialogs)
     return 1
 }
 
@@ -245,7 +226,7 @@ open_path() {
         e2e_keys Return
         sleep 0.5
         e2e_window_visible "$dialog" || e2e_fail "$row: the file dialog closed on the folder $(dirname "$path")"
-        error_box >/dev/null && e2e_fail "$row: an error box came up for the folder $(dirname "$path")"
+        e2e_error_box >/dev/null && e2e_fail "$row: an error box came up for the folder $(dirname "$path")"
         if [[ $how == enter ]]; then
             e2e_keys ctrl+a
             e2e_type "$(basename "$path")"
@@ -275,7 +256,7 @@ outcome() {
     local deadline=$((SECONDS + outcome_seconds))
     while ((SECONDS <= deadline)); do
         require_running
-        if box=$(error_box); then
+        if box=$(e2e_error_box); then
             echo "box $box"
             return 0
         fi

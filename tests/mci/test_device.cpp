@@ -20,6 +20,7 @@
 #include <condition_variable>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <span>
 #include <thread>
 #include <vector>
@@ -42,19 +43,27 @@ std::vector<float> decodeWhole(const QString& path)
     return samples;
 }
 
-// Greedy: whether `part` follows from `start` on, with nothing but silence inserted into it. An output renders
-// silence after a fade-out over what it replaced, and where the feeder falls behind an output running far faster
-// than real time; nothing may be lost or altered.
-bool matchesWithSilenceInserted(const std::vector<float>& played, std::size_t start, std::span<const float> part)
+// Greedy: how much of `part` follows from `start` on, to the end of `played` or of `part`, with nothing but
+// silence inserted into it; none where anything else sounds. An output renders silence after a fade-out over what
+// it replaced, and where the feeder falls behind an output running far faster than real time; nothing may be lost
+// or altered.
+std::optional<std::size_t> followsWithSilenceInserted(const std::vector<float>& played, std::size_t start,
+                                                      std::span<const float> part)
 {
     std::size_t next = 0;
     for (std::size_t i = start; i < played.size() && next < part.size(); ++i) {
         if (played[i] == part[next])
             ++next;
         else if (played[i] != 0.0f)
-            return false;
+            return std::nullopt;
     }
-    return next == part.size();
+    return next;
+}
+
+// Whether the whole of `part` follows so.
+bool matchesWithSilenceInserted(const std::vector<float>& played, std::size_t start, std::span<const float> part)
+{
+    return followsWithSilenceInserted(played, start, part) == part.size();
 }
 
 // Whether `part` stands somewhere in `played`, with nothing but silence inserted into it.
@@ -151,6 +160,7 @@ private:
     QSemaphore arrived_;
 };
 
+using tembrolo::test::Endings;
 using tembrolo::test::openFailure;
 using tembrolo::test::timed;
 
@@ -182,6 +192,21 @@ private:
     bool cancel_ = false;
     std::thread thread_;
 };
+
+// What Endings gives for a play of `path` that ends as `how` says: "completes", or the failure's text.
+QString endingText(const QString& how, const std::string& path)
+{
+    namespace Text = mci::ErrorText;
+    if (how == "changed")
+        return QString::fromStdString(Text::changedWhilePlaying(path));
+    if (how == "read error")
+        return QString::fromStdString(Text::unreadable(path, EIO));
+    if (how == "empty")
+        return QString::fromStdString(Text::empty(path));
+    if (how == "damaged")
+        return QString::fromStdString(Text::damaged(path));
+    return {};
+}
 
 // A call on the owner's thread that waits on nothing slow returns within this.
 constexpr auto promptly = 100ms;
@@ -409,45 +434,82 @@ void DeviceTest::fileChangedWhilePlayingEndsCleanly_data()
 {
     QTest::addColumn<QString>("fixtureName");
     QTest::addColumn<QString>("change");
+    // How the play ends, and how a play from the start afterwards ends (see endingText).
+    QTest::addColumn<QString>("ending");
+    QTest::addColumn<QString>("playAgain");
     // Six seconds: longer than the ring and the output's buffer together, which the feeder fills at once.
-    for (const char* name : {"tone6.wav", "tone6.mp3"})
-        for (const char* change : {"deleted", "truncated", "emptied", "overwritten"})
-            QTest::addRow("%s %s", name, change) << QString::fromLatin1(name) << QString::fromLatin1(change);
+    for (const char* name : {"tone6.wav", "tone6.mp3"}) {
+        const auto row = [&](const char* change, const char* ending, const char* playAgain) {
+            QTest::addRow("%s %s", name, change) << QString::fromLatin1(name) << QString::fromLatin1(change)
+                                                 << QString::fromLatin1(ending) << QString::fromLatin1(playAgain);
+        };
+        row("deleted", "completes", "completes");  // an open file outlives its name
+        row("truncated", "changed", "completes");  // what is left of it plays
+        row("emptied", "changed", "empty");
+        row("overwritten", "changed", "damaged");  // not played on as noise
+        row("read error", "read error", "completes");  // the share answers again by then
+    }
 }
 
 void DeviceTest::fileChangedWhilePlayingEndsCleanly()
 {
     QFETCH(QString, fixtureName);
     QFETCH(QString, change);
+    QFETCH(QString, ending);
+    QFETCH(QString, playAgain);
     QTemporaryDir dir;
-    const auto path = dir.filePath(fixtureName);
-    QVERIFY(QFile::copy(fixture(fixtureName.toLatin1().constData()), path));
+    const auto copy = dir.filePath(fixtureName);
+    QVERIFY(QFile::copy(fixture(fixtureName.toLatin1().constData()), copy));
+    const auto whole = decodeWhole(copy);
+    // A read error comes from a share's server: the copy is read through stallfs.
+    std::optional<StalledFolder> share;
+    if (change == "read error") {
+        share.emplace(dir.path());
+        QVERIFY2(share->isMounted(), qPrintable(share->errorString()));
+    }
+    const auto path = (share ? share->path(fixtureName) : copy).toStdString();
     PlayedFiles output(8);  // the feeder is still reading the file when it changes
     mci::Device device(output.outputs());
-    Completions completions(device);
-    device.open(path.toStdString());
+    Endings endings(device);
+    device.open(path);
     const auto length = device.length();
     device.play();
-    QFile file(path);
+    QFile file(copy);
     if (change == "deleted") {
         QVERIFY(file.remove());
     } else if (change == "truncated") {
         QVERIFY(file.resize(file.size() / 3));
     } else if (change == "emptied") {
         QVERIFY(file.resize(0));
-    } else {
+    } else if (change == "overwritten") {
         QVERIFY(file.open(QIODevice::ReadWrite));
         const QByteArray noise(int(file.size()), '\x5a');
         QVERIFY(file.write(noise) == noise.size());
         file.close();
+    } else {
+        share->fail();
     }
-    QVERIFY(completions.wait());
+    QCOMPARE(endings.next(20s).value_or(QStringLiteral("(no ending within 20 s)")), endingText(ending, path));
     QCOMPARE(device.mode(), mci::Mode::Stopped);
     QCOMPARE(device.position(), device.length());
     if (change == "deleted")
-        QCOMPARE(device.position(), length);  // an open file outlives its name
-    else if (change != "overwritten")
-        QVERIFY(device.position() < length);  // it ended at what could still be read
+        QCOMPARE(device.position(), length);
+    else
+        QVERIFY(device.position() < length);  // it ended at what was read before the change
+    // What played is the file as it was, from its start: nothing read after the change.
+    QVERIFY(followsWithSilenceInserted(output.samples(), 0, whole).has_value());
+
+    // Played again from the start, the file is opened again as it is now.
+    if (share)
+        share->release();
+    output.startAfresh();
+    device.seek(0);
+    device.play();
+    QCOMPARE(endings.next(20s).value_or(QStringLiteral("(no ending within 20 s)")), endingText(playAgain, path));
+    QCOMPARE(device.mode(), mci::Mode::Stopped);
+    if (playAgain == "completes")
+        QVERIFY(device.position() > 0);
+    QVERIFY(endings.noneWaiting());
 }
 
 void DeviceTest::openClosesWhatWasOpen()
@@ -601,21 +663,20 @@ void DeviceTest::noAudioOutputFailsAtOpen()
 void DeviceTest::playbackThatGetsNoOutputGoesBackAndSaysWhy_data()
 {
     QTest::addColumn<bool>("fromPause");
-    QTest::newRow("play") << false;
-    QTest::newRow("resume, the paused output closed") << true;
+    QTest::addColumn<bool>("backInTime");
+    for (const bool fromPause : {false, true})
+        for (const bool backInTime : {true, false})
+            QTest::addRow("%s, outputs %s", fromPause ? "resume, the paused output closed" : "play",
+                          backInTime ? "back within the grace" : "not back") << fromPause << backInTime;
 }
 
 void DeviceTest::playbackThatGetsNoOutputGoesBackAndSaysWhy()
 {
     QFETCH(bool, fromPause);
+    QFETCH(bool, backInTime);
     PlayedFiles output(9);
     mci::Device device(output.outputs());
-    QSemaphore failed;
-    QString text;
-    device.setFailureHandler([&](const std::string& failure) {
-        text = QString::fromStdString(failure);
-        failed.release();
-    });
+    Endings endings(device);
     device.open(fixture("tone440.wav").toStdString());
     if (fromPause) {
         device.play();
@@ -626,17 +687,31 @@ void DeviceTest::playbackThatGetsNoOutputGoesBackAndSaysWhy()
     // Outputs open anew from here on, into a folder that does not exist.
     output.openInto(QStringLiteral("/nonexistent-folder"));
     const auto held = device.position();
+    const auto askedAt = std::chrono::steady_clock::now();
     const auto took = timed([&] { fromPause ? device.resume() : device.play(); });
     QVERIFY2(took < promptly, qPrintable(QStringLiteral("took %1 ms").arg(took.count())));
-    QVERIFY(failed.tryAcquire(1, 5000));
-    QVERIFY2(text.startsWith(QStringLiteral("Нет вывода звука: ")), qPrintable(text));
+    if (backInTime) {
+        // As a sound server that restarts: it plays once an output opens, and nobody is told of the wait.
+        std::this_thread::sleep_for(mci::soundServerGrace / 2);
+        QCOMPARE(device.mode(), mci::Mode::Playing);
+        output.openHere();
+        QTRY_VERIFY_WITH_TIMEOUT(device.position() > held, 5000);
+        QVERIFY(endings.noneWaiting());
+        return;
+    }
+    const auto text = endings.next(mci::soundServerGrace + 10s);
+    const auto waited = std::chrono::steady_clock::now() - askedAt;
+    QVERIFY(text.has_value());
+    QCOMPARE(*text, QString::fromStdString(mci::ErrorText::noAudioOutput(
+                        mci::ErrorText::soundServerSilent(int(mci::soundServerGrace.count())))));
+    QVERIFY(waited >= mci::soundServerGrace);
     QCOMPARE(device.mode(), fromPause ? mci::Mode::Paused : mci::Mode::Stopped);
     QCOMPARE(device.position(), held);
     // And it plays once an output opens again.
     output.openHere();
     fromPause ? device.resume() : device.play();
     QTRY_VERIFY_WITH_TIMEOUT(device.position() > held, 5000);
-    QCOMPARE(failed.available(), 0);
+    QVERIFY(endings.noneWaiting());
 }
 
 void DeviceTest::stalledReadsNeverHoldTheCaller_data()

@@ -27,6 +27,7 @@
 #include <cmath>
 #include <csignal>
 #include <functional>
+#include <optional>
 #include <thread>
 
 using namespace std::chrono_literals;
@@ -116,8 +117,9 @@ public:
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
     // A server that stops answering without going away, as a hung one does.
-    void freeze() { ::kill(pid_t(server_.processId()), SIGSTOP); }
-    void thaw() { ::kill(pid_t(server_.processId()), SIGCONT); }
+    void freeze() { ::kill(pid(), SIGSTOP); }
+    void thaw() { ::kill(pid(), SIGCONT); }
+    pid_t pid() const { return pid_t(server_.processId()); }
 
 private:
     const Log log_;
@@ -269,6 +271,9 @@ private slots:
     void aSinkThatIsNotThereIsSaidInRussian();
     void theFirstOpenPlaysThroughTheConnectionMadeInAdvance();
     void resumeAfterTheServerCameBackWhilePausedPlaysOn();
+    void aResumeThatNeedsANewOutputWaitsOutAFrozenServer_data();
+    void aResumeThatNeedsANewOutputWaitsOutAFrozenServer();
+    void aServerGoneWhilePlayingPausesOnceTheGraceHasPassed();
     void aSoundServerThatStopsAnsweringHoldsNoCall();
     void aPipeWireDaemonThatStopsAnsweringHoldsNoCall();
     void theMixerShowsTheStreamByTheProgramAndTheFile();
@@ -534,6 +539,94 @@ void DevicePulseTest::resumeAfterTheServerCameBackWhilePausedPlaysOn()
         const int largest = largestStepAfterTheFirstSound(samples);
         QVERIFY2(largest <= toneStep * 1.05 + 2,
                  qPrintable(QStringLiteral("step %1, the tone's own %2").arg(largest).arg(toneStep)));
+    }
+}
+
+void DevicePulseTest::aResumeThatNeedsANewOutputWaitsOutAFrozenServer_data()
+{
+    QTest::addColumn<std::chrono::milliseconds>("frozenFor");
+    QTest::newRow("frozen 4 s, as a server that restarts") << std::chrono::milliseconds(4s);
+    QTest::newRow("frozen past the grace") << std::chrono::milliseconds(mci::soundServerGrace + 3s);
+}
+
+void DevicePulseTest::aResumeThatNeedsANewOutputWaitsOutAFrozenServer()
+{
+    QFETCH(std::chrono::milliseconds, frozenFor);
+    const bool pastTheGrace = frozenFor > mci::soundServerGrace;
+    PrivateSoundServer server;
+    const SoundServerInUse inUse(server.address());
+    {
+        mci::Device device;
+        tembrolo::test::Endings endings(device);
+        device.open(TEMBROLO_FIXTURES "/tone6.wav");
+        device.play();
+        QTRY_VERIFY_WITH_TIMEOUT(device.position() > 0, 5000);
+        device.pause();
+        std::this_thread::sleep_for(1500ms);  // the silent output is closed after 0.75 s
+        const auto held = device.position();
+        std::optional<QString> failure;
+        const auto samples = recordSink(
+            [&] {
+                {
+                    const Frozen frozen(server.pid());
+                    device.resume();
+                    if (pastTheGrace) {
+                        failure = endings.next(frozenFor);
+                        return;
+                    }
+                    std::this_thread::sleep_for(frozenFor);
+                    QCOMPARE(device.mode(), mci::Mode::Playing);
+                }
+                QTRY_VERIFY_WITH_TIMEOUT(device.position() > held + device.format().sampleRate / 2, 10000);
+            },
+            server.address());
+        if (QTest::currentTestFailed())
+            return;
+        if (!pastTheGrace) {
+            QVERIFY2(tembrolo::test::scanTone(samples, sinkFormat, 440.0).present(), "nothing heard once it thawed");
+            QCOMPARE(device.mode(), mci::Mode::Playing);
+            QVERIFY(endings.noneWaiting());
+            return;
+        }
+        QVERIFY2(failure.has_value(), "no failure while the server stayed frozen past the grace");
+        QCOMPARE(*failure, QString::fromStdString(mci::ErrorText::noAudioOutput(
+                               mci::ErrorText::soundServerSilent(int(mci::soundServerGrace.count())))));
+        QCOMPARE(device.mode(), mci::Mode::Paused);
+        QCOMPARE(device.position(), held);
+        QVERIFY(!tembrolo::test::scanTone(samples, sinkFormat, 440.0).present());
+        device.resume();  // tries again, and the server answers now
+        QTRY_VERIFY_WITH_TIMEOUT(device.position() > held, 10000);
+        QCOMPARE(device.mode(), mci::Mode::Playing);
+        QVERIFY(endings.noneWaiting());
+    }
+}
+
+void DevicePulseTest::aServerGoneWhilePlayingPausesOnceTheGraceHasPassed()
+{
+    PrivateSoundServer server;
+    const SoundServerInUse inUse(server.address());
+    {
+        mci::Device device;
+        tembrolo::test::Endings endings(device);
+        device.open(TEMBROLO_FIXTURES "/tone6.wav");
+        device.play();
+        QTRY_VERIFY_WITH_TIMEOUT(device.position() > device.format().sampleRate / 2, 5000);
+        server.kill();
+        const auto killedAt = std::chrono::steady_clock::now();
+        const auto failure = endings.next(mci::soundServerGrace + 10s);
+        QVERIFY2(failure.has_value(), "still playing into no server past the grace");
+        QVERIFY(std::chrono::steady_clock::now() - killedAt >= mci::soundServerGrace);
+        QCOMPARE(*failure, QString::fromStdString(mci::ErrorText::noAudioOutput(
+                               mci::ErrorText::soundServerGone(int(mci::soundServerGrace.count())))));
+        QCOMPARE(device.mode(), mci::Mode::Paused);
+        const auto held = device.position();
+        QVERIFY(held > 0 && held < device.length());
+        // Play tries again, and plays on from there once a server is up.
+        server.start();
+        device.play();
+        QTRY_VERIFY_WITH_TIMEOUT(device.position() > held, 10000);
+        QCOMPARE(device.mode(), mci::Mode::Playing);
+        QVERIFY(endings.noneWaiting());
     }
 }
 

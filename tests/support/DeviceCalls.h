@@ -1,5 +1,6 @@
 #pragma once
-// Calls on the media device as the device tests make them: timed, and with a failure's text caught.
+// Calls on the media device as the device tests make them: timed, with a failure's text caught, and how each
+// play ended.
 
 #include "mci/Device.h"
 #include "mci/DeviceError.h"
@@ -7,7 +8,11 @@
 #include <QString>
 
 #include <chrono>
+#include <condition_variable>
+#include <deque>
 #include <functional>
+#include <mutex>
+#include <optional>
 #include <string>
 
 namespace tembrolo::test {
@@ -30,5 +35,42 @@ inline QString openFailure(mci::Device& device, const std::string& path)
     }
     return {};
 }
+
+// How the device's plays ended, in turn: completed (an empty text), or stopped with the failure handler's text.
+class Endings {
+public:
+    explicit Endings(mci::Device& device)
+    {
+        device.setCompletionHandler([this] { add(QString()); });
+        device.setFailureHandler([this](const std::string& text) { add(QString::fromStdString(text)); });
+    }
+    // The next ending; none where none came within `limit`.
+    std::optional<QString> next(std::chrono::milliseconds limit)
+    {
+        std::unique_lock lock(mutex_);
+        if (!arrived_.wait_for(lock, limit, [this] { return !endings_.empty(); }))
+            return std::nullopt;
+        auto ending = endings_.front();
+        endings_.pop_front();
+        return ending;
+    }
+    bool noneWaiting()
+    {
+        std::lock_guard lock(mutex_);
+        return endings_.empty();
+    }
+
+private:
+    void add(const QString& ending)
+    {
+        std::lock_guard lock(mutex_);
+        endings_.push_back(ending);
+        arrived_.notify_all();
+    }
+
+    std::mutex mutex_;
+    std::condition_variable arrived_;
+    std::deque<QString> endings_;
+};
 
 }  // namespace tembrolo::test

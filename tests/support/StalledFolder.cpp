@@ -66,6 +66,8 @@ void StalledFolder::block() { writeControl("block\n"); }
 
 void StalledFolder::delay(int ms) { writeControl("delay " + QByteArray::number(ms) + "\n"); }
 
+void StalledFolder::fail() { writeControl("fail\n"); }
+
 void StalledFolder::release() { writeControl({}); }
 
 int StalledFolder::blockedReads() const

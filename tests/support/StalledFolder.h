@@ -1,6 +1,6 @@
 #pragma once
-// A folder mirrored through stallfs for the tests of files whose reads hang: reads of path(name) block or
-// slow down on command. The mount point and the control file live in a private temporary folder.
+// A folder mirrored through stallfs for the tests of files whose reads hang or fail: reads of path(name) block,
+// slow down or fail on command. The mount point and the control file live in a private temporary folder.
 //
 //   StalledFolder folder(source);
 //   QVERIFY2(folder.isMounted(), qPrintable(folder.errorString()));
@@ -32,6 +32,7 @@ public:
     // waiting under block() and is served at once after release() or after the delay under delay().
     void block();
     void delay(int ms);
+    void fail();  // with EIO
     void release();
 
     // How many reads wait at `block` right now, as stallfs reports it.

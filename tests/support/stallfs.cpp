@@ -5,6 +5,7 @@
 //   missing or empty   serve at once
 //   block              wait until the file no longer says block, then serve
 //   delay N            sleep N milliseconds, then serve
+//   fail               fail at once with EIO, as a share whose server or disk reports an error
 // CONTROL-FILE.waiting always holds the number of reads waiting at `block` right now, replaced atomically, so
 // a test knows for certain when a reader is stuck. Files are opened with direct_io: every read reaches this
 // process, none is answered from the page cache. Runs in the foreground until SIGTERM, SIGINT or an unmount;
@@ -39,7 +40,7 @@ constexpr auto pollInterval = 10ms;
 constexpr int maxDelayMs = 3'600'000;
 
 struct Command {
-    enum Kind { Serve, Block, Delay } kind = Serve;
+    enum Kind { Serve, Block, Delay, Fail } kind = Serve;
     int delayMs = 0;
 };
 
@@ -88,6 +89,8 @@ Command readControl(State& s)
         return {};
     if (text == "block")
         return {Command::Block};
+    if (text == "fail")
+        return {Command::Fail};
     if (text.starts_with("delay ")) {
         const std::string_view number = trimmed(text.substr(6));
         int ms = -1;
@@ -98,7 +101,7 @@ Command readControl(State& s)
     const std::lock_guard lock(s.mutex);
     if (s.lastBadControl != text) {
         s.lastBadControl = text;
-        std::fprintf(stderr, "stallfs: %s says \"%.*s\", not block or delay N (0..%d ms): serving at once\n",
+        std::fprintf(stderr, "stallfs: %s says \"%.*s\", not block, fail or delay N (0..%d ms): serving at once\n",
                      s.control.c_str(), static_cast<int>(text.size()), text.data(), maxDelayMs);
     }
     return {};
@@ -139,24 +142,28 @@ bool sleepUnlessGivingUp(std::chrono::milliseconds duration)
     return false;
 }
 
-// Holds a read back as the control file says; false when the file system ends or the reader goes meanwhile.
-bool stallAsTold(State& s)
+// Holds a read back as the control file says: 0 to serve it, else the error it fails with (EINTR where the
+// reader goes meanwhile, EIO where the file system ends or the control file says fail).
+int stallAsTold(State& s)
 {
+    const auto gaveUp = [] { return fuse_interrupted() ? EINTR : EIO; };
     Command command = readControl(s);
     if (command.kind == Command::Block) {
         countWaiting(s, +1);
         while (command.kind == Command::Block) {
             if (!sleepUnlessGivingUp(pollInterval)) {
                 countWaiting(s, -1);
-                return false;
+                return gaveUp();
             }
             command = readControl(s);
         }
         countWaiting(s, -1);
     }
-    if (command.kind == Command::Delay)
-        return sleepUnlessGivingUp(std::chrono::milliseconds(command.delayMs));
-    return true;
+    if (command.kind == Command::Fail)
+        return EIO;
+    if (command.kind == Command::Delay && !sleepUnlessGivingUp(std::chrono::milliseconds(command.delayMs)))
+        return gaveUp();
+    return 0;
 }
 
 void* initMirror(fuse_conn_info*, fuse_config* config)
@@ -215,8 +222,8 @@ int openMirror(const char* path, fuse_file_info* file)
 
 int readMirror(const char*, char* buffer, size_t size, off_t offset, fuse_file_info* file)
 {
-    if (!stallAsTold(state()))
-        return fuse_interrupted() ? -EINTR : -EIO;
+    if (const int error = stallAsTold(state()))
+        return -error;
     const ssize_t got = pread(static_cast<int>(file->fh), buffer, size, offset);
     return got < 0 ? -errno : static_cast<int>(got);
 }

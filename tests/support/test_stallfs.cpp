@@ -1,5 +1,5 @@
 // stallfs through StalledFolder: reads serve the source's exact bytes, wait at block() until release(), take
-// the delay every time (no page cache answers them), and the mount ends cleanly.
+// the delay every time (no page cache answers them), fail with EIO at fail(), and the mount ends cleanly.
 
 #include "StalledFolder.h"
 
@@ -9,8 +9,11 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <cerrno>
 #include <chrono>
+#include <fcntl.h>
 #include <future>
+#include <unistd.h>
 
 using namespace std::chrono_literals;
 
@@ -48,6 +51,7 @@ private slots:
     void readsServeTheSourceBytes();
     void blockedReadsWaitForRelease();
     void delayedReadsTakeTheDelayEveryTime();
+    void readsFailUntilRelease();
     void unmountIsClean_data();
     void unmountIsClean();
 
@@ -116,6 +120,24 @@ void TestStallfs::delayedReadsTakeTheDelayEveryTime()
         const qint64 ms = timer.elapsed();
         QVERIFY2(ms >= 100, qPrintable(QStringLiteral("read %1 of the same bytes took %2 ms").arg(read).arg(ms)));
     }
+}
+
+void TestStallfs::readsFailUntilRelease()
+{
+    StalledFolder folder(m_source.path());
+    QVERIFY2(folder.isMounted(), qPrintable(folder.errorString()));
+    const QByteArray path = QFile::encodeName(folder.path(fileName));
+    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+    QVERIFY2(fd >= 0, path.constData());
+    char byte = 0;
+    folder.fail();
+    errno = 0;
+    QCOMPARE(::pread(fd, &byte, 1, 0), ssize_t(-1));
+    QCOMPARE(errno, EIO);
+    folder.release();
+    QCOMPARE(::pread(fd, &byte, 1, 0), ssize_t(1));
+    QCOMPARE(byte, m_bytes.front());
+    ::close(fd);
 }
 
 void TestStallfs::unmountIsClean_data()

@@ -2,6 +2,7 @@
 // what its buttons and the program's calls do to the device, its errors, keyboard, accessibility and glyphs.
 #include "mci/Device.h"
 #include "mci/DeviceError.h"
+#include "mci/ErrorText.h"
 #include "mci/FileOutput.h"
 #include "vcl/EMCIDeviceError.h"
 #include "vcl/MediaBarButton.h"
@@ -203,6 +204,7 @@ private slots:
     void openClosesWhatWasPlaying();
     void aFileThatCannotSeekGreysTheSeekingButtons();
     void playbackThatCannotStartIsRecordedAndShown();
+    void aFileThatBreaksOffWhilePlayingIsShownAsAtItsEnd();
     void destroyingTheBarSilencesIt();
 
     // What the bar's buttons do
@@ -546,8 +548,9 @@ void MediaPlayerTest::playbackThatCannotStartIsRecordedAndShown()
     // The output is opened anew at each start: make that fail.
     output.openInto(QStringLiteral("/nonexistent-folder"));
 
-    // Play returns at once; the device finds afterwards that no output opens, and the user is told why: by
-    // Play, by the bar's own Play alike.
+    // Play returns at once; the device finds afterwards that no output opens within the grace it gives the
+    // sound server, and the user is told why: by Play, by the bar's own Play alike.
+    const int boxWithinMs = int(std::chrono::milliseconds(mci::soundServerGrace + std::chrono::seconds(5)).count());
     for (const bool byTheBar : {false, true}) {
         MessageBoxSeen box;
         const ModalAnswer answer(readAndCloseMessageBox(box));
@@ -555,7 +558,7 @@ void MediaPlayerTest::playbackThatCannotStartIsRecordedAndShown()
             click(bar, MediaButton::Play);
         else
             bar.Play();
-        QTRY_VERIFY(answer.answered());
+        QTRY_VERIFY_WITH_TIMEOUT(answer.answered(), boxWithinMs);
         QVERIFY2(box.text.startsWith(QStringLiteral("Нет вывода звука: ")), qPrintable(box.text));
         QVERIFY(box.text.startsWith(bar.ErrorMessage()));
         QCOMPARE(bar.Mode(), mci::Mode::Stopped);
@@ -566,6 +569,28 @@ void MediaPlayerTest::playbackThatCannotStartIsRecordedAndShown()
     click(bar, MediaButton::Play);
     QCOMPARE(bar.ErrorMessage(), QString());
     QCOMPARE_NE(bar.Mode(), mci::Mode::NotOpen);
+}
+
+void MediaPlayerTest::aFileThatBreaksOffWhilePlayingIsShownAsAtItsEnd()
+{
+    QTemporaryDir dir;
+    const auto path = dir.filePath("tone6.wav");
+    QVERIFY(QFile::copy(fixture("tone6.wav"), path));
+    DiskOutput output(Pace::RealTime);
+    ShownBar shown;
+    TMediaPlayer& bar = shown.bar;
+    open(bar, path);
+    MessageBoxSeen box;
+    const ModalAnswer answer(readAndCloseMessageBox(box));
+    bar.Play();
+    QVERIFY(QFile::resize(path, 0));
+    QTRY_VERIFY_WITH_TIMEOUT(answer.answered(), 10000);
+    const auto text = QString::fromStdString(mci::ErrorText::changedWhilePlaying(path.toStdString()));
+    QVERIFY2(box.text.startsWith(text), qPrintable(box.text));
+    QCOMPARE(bar.ErrorMessage(), text);
+    QCOMPARE(bar.Mode(), mci::Mode::Stopped);
+    QCOMPARE(bar.Position(), bar.Length());
+    QCOMPARE(usableButtons(bar), QString("Play Next Prev Step Back"));
 }
 
 void MediaPlayerTest::destroyingTheBarSilencesIt()

@@ -1,0 +1,42 @@
+#include "FileWatch.h"
+
+#include "DeviceError.h"
+#include "ErrorText.h"
+
+#include <cerrno>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace mci {
+
+FileWatch::FileWatch(int fd, const struct stat& opened, std::string path)
+    : fd_(fd),
+      size_(opened.st_size),
+      modified_(opened.st_mtim),
+      path_(std::move(path))
+{
+}
+
+void FileWatch::requireUnchanged() const
+{
+    struct stat now {};
+    if (::fstat(fd_, &now) != 0)
+        throw DeviceError(ErrorText::unreadable(path_, errno));
+    // The descriptor holds the file it opened (its device and inode never change, even where the name is deleted
+    // or given to another file): what changes under it is its length and its content, which the time tells.
+    if (now.st_size != size_ || now.st_mtim.tv_sec != modified_.tv_sec || now.st_mtim.tv_nsec != modified_.tv_nsec)
+        throw DeviceError(ErrorText::changedWhilePlaying(path_));
+}
+
+void FileWatch::requireReadable() const
+{
+    // The decoders leave the descriptor where their read failed: one byte read again there tells why.
+    const off_t at = ::lseek(fd_, 0, SEEK_CUR);
+    if (at < 0)
+        throw DeviceError(ErrorText::unreadable(path_, errno));
+    char byte = 0;
+    if (::pread(fd_, &byte, 1, at) < 0)
+        throw DeviceError(ErrorText::unreadable(path_, errno));
+}
+
+}  // namespace mci
