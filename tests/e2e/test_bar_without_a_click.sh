@@ -8,11 +8,6 @@ source "$(dirname "$0")/lib.sh"
 program=${1:?usage: test_bar_without_a_click.sh TEMBROLO TONEDETECT}
 TONEDETECT=${2:?usage: test_bar_without_a_click.sh TEMBROLO TONEDETECT}
 
-# The bar's buttons in the main window's coordinates: the bar is at 40,48 below an 18 px menu bar, and its nine
-# buttons share its 253 px.
-bar_y=81
-play_x=54
-pause_x=82
 
 e2e_begin
 e2e_start_window_manager
@@ -27,15 +22,14 @@ e2e_start_listening "$recording"
 e2e_start_program "$program" "$first"
 main=$(e2e_find_window Tembrolo 10)
 e2e_wait_tone "$recording" 0 440 10
-e2e_focus "$main"
-e2e_click "$main" "$play_x" "$bar_y"
+e2e_press_bar "$main" Play
 sleep 0.7
 e2e_log "Pause"
-e2e_click "$main" "$pause_x" "$bar_y"
+e2e_press_bar "$main" Pause
 e2e_wait_silence "$recording" 300 5
 e2e_log "Pause again goes on"
 from=$(e2e_recorded_frames "$recording")
-e2e_click "$main" "$pause_x" "$bar_y"
+e2e_press_bar "$main" Pause
 e2e_wait_tone "$recording" "$from" 440 5
 sleep 0.7
 e2e_log "another file"
