@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ErrorText.h"
+
 #include <stdexcept>
 #include <string>
 
@@ -16,6 +18,15 @@ public:
 class OutputUnavailable : public DeviceError {
 public:
     using DeviceError::DeviceError;
+};
+
+// The sound server did not answer within `seconds`: it may be frozen, or busy restarting.
+class SoundServerSilent : public OutputUnavailable {
+public:
+    explicit SoundServerSilent(int seconds)
+        : OutputUnavailable(ErrorText::noAudioOutput(ErrorText::soundServerSilent(seconds)))
+    {
+    }
 };
 
 }  // namespace mci

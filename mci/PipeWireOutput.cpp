@@ -185,7 +185,7 @@ private:
             [&] { return lost_.load() || pw_stream_get_state(stream_, nullptr) != PW_STREAM_STATE_CONNECTING; },
             streamTimeout);
         if (!answered)
-            throw OutputUnavailable(ErrorText::noAudioOutput(ErrorText::soundServerSilent(int(streamTimeout.count()))));
+            throw SoundServerSilent(int(streamTimeout.count()));
         const char* error = nullptr;
         const auto state = pw_stream_get_state(stream_, &error);
         if (lost_.load() || state == PW_STREAM_STATE_ERROR || state == PW_STREAM_STATE_UNCONNECTED)
@@ -398,7 +398,7 @@ void PipeWireBackend::connectLocked()
     connection_ = std::move(connection);
     const bool answered = waitLocked([&] { return made.synced || made.failed; }, connectTimeout);
     if (!answered)
-        throw OutputUnavailable(ErrorText::noAudioOutput(ErrorText::soundServerSilent(int(connectTimeout.count()))));
+        throw SoundServerSilent(int(connectTimeout.count()));
     if (made.failed)
         throw OutputUnavailable(ErrorText::noSoundServer(made.error));
 }

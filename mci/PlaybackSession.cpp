@@ -43,7 +43,7 @@ std::shared_ptr<PlaybackSession> PlaybackSession::open(const std::string& path, 
         session->feeder_.detach();
         const int seconds = static_cast<int>(openTimeout.count());
         if (stuckAt == Opening::ReachingOutput)
-            throw OutputUnavailable(ErrorText::noAudioOutput(ErrorText::soundServerSilent(seconds)));
+            throw SoundServerSilent(seconds);
         throw DeviceError(ErrorText::openTimedOut(path, seconds));
     }
     if (session->opening_ == Opening::Failed) {
@@ -345,15 +345,20 @@ void PlaybackSession::openOutput(std::unique_lock<std::mutex>& lock)
     lock.unlock();
     std::unique_ptr<LiveOutput> output;
     std::optional<std::string> failure;  // what no retry mends
+    std::optional<std::string> refusal;
     try {
         output = translatingExhaustion(
             path_, [&] { return std::make_unique<LiveOutput>(*backend_, *stream_, streamName()); });
-    } catch (const OutputUnavailable&) {
-        // The server may be restarting: tried again below.
+    } catch (const SoundServerSilent&) {
+        // The server may be frozen or restarting: tried again below.
+    } catch (const OutputUnavailable& error) {
+        refusal = error.what();  // tried again too: a sink may yet appear, a server come up
     } catch (const DeviceError& error) {
         failure = error.what();
     }
     lock.lock();
+    if (outputWanted_)
+        outputWanted_->refusal = refusal;
     if (output && !quit_ && mode_ == Mode::Playing && !output_) {
         output_ = std::move(output);
         try {
@@ -377,9 +382,16 @@ void PlaybackSession::openOutput(std::unique_lock<std::mutex>& lock)
 void PlaybackSession::giveUpOnOutputLocked(const std::optional<std::string>& failure)
 {
     const auto seconds = static_cast<int>(soundServerGrace.count());
-    const auto text = failure ? *failure
-                              : ErrorText::noAudioOutput(outputWanted_->lost ? ErrorText::soundServerGone(seconds)
-                                                                             : ErrorText::soundServerSilent(seconds));
+    // A server that answered says why there is no output better than the time waited does; a lost one is gone.
+    std::string text;
+    if (failure)
+        text = *failure;
+    else if (outputWanted_->lost)
+        text = ErrorText::noAudioOutput(ErrorText::soundServerGone(seconds));
+    else if (outputWanted_->refusal)
+        text = *outputWanted_->refusal;
+    else
+        text = ErrorText::noAudioOutput(ErrorText::soundServerSilent(seconds));
     mode_ = outputWanted_->fallback;
     outputWanted_.reset();
     // Under the lock, so that no call comes after close().

@@ -148,6 +148,8 @@ private:
         Mode fallback;
         Clock::time_point deadline;
         bool lost;
+        // Why the last attempt found no output, where the server answered and said why (no such sink, say).
+        std::optional<std::string> refusal = std::nullopt;
     };
     std::optional<OutputWanted> outputWanted_;
     Clock::time_point outputRetryAt_;

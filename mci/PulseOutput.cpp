@@ -204,7 +204,7 @@ private:
         const bool answered = backend_->waitLocked(
             [&] { return pa_stream_get_state(stream_) != PA_STREAM_CREATING; }, streamTimeout);
         if (!answered)
-            throw OutputUnavailable(ErrorText::noAudioOutput(ErrorText::soundServerSilent(int(streamTimeout.count()))));
+            throw SoundServerSilent(int(streamTimeout.count()));
         if (pa_stream_get_state(stream_) != PA_STREAM_READY)
             throw contextFailure(backend_->context_);
     }
@@ -492,7 +492,7 @@ void PulseBackend::connectLocked()
         },
         connectTimeout);
     if (!answered)
-        throw OutputUnavailable(ErrorText::noAudioOutput(ErrorText::soundServerSilent(int(connectTimeout.count()))));
+        throw SoundServerSilent(int(connectTimeout.count()));
     if (pa_context_get_state(context_) != PA_CONTEXT_READY)
         throw contextFailure(context_);
     readServerName();
@@ -521,7 +521,7 @@ void PulseBackend::readServerName()
     pa_operation_cancel(operation);  // the answer may never come: it must not reach `answer` once it is gone
     pa_operation_unref(operation);
     if (!answered)
-        throw OutputUnavailable(ErrorText::noAudioOutput(ErrorText::soundServerSilent(int(connectTimeout.count()))));
+        throw SoundServerSilent(int(connectTimeout.count()));
     servedByPipeWire_ = answer.name.find("PipeWire") != std::string::npos;
 }
 

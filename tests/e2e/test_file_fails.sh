@@ -85,7 +85,7 @@ main=$(e2e_find_window Tembrolo 10)
 
 row emptied "$E2E_DIR/share/emptied.mp3" "$(changed emptied.mp3)" "box Файл «emptied.mp3» пуст."
 row rewritten "$E2E_DIR/share/rewritten.mp3" "$(changed rewritten.mp3)" "tone 880"
-row read-error "$E2E_DIR/mount/read-error.mp3" "Не удалось прочитать файл «read-error.mp3»: Input/output error." "tone 440"
+row read-error "$E2E_DIR/mount/read-error.mp3" "Не удалось прочитать файл «read-error.mp3»: ошибка ввода-вывода." "tone 440"
 row overwritten "$E2E_DIR/share/overwritten.wav" "$(changed overwritten.wav)" \
     "box Файл «overwritten.wav» повреждён или не является файлом WAV."
 

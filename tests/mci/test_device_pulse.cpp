@@ -483,7 +483,8 @@ void DevicePulseTest::aSinkThatIsNotThereIsSaidInRussian()
     });
     device.open(TEMBROLO_FIXTURES "/short.wav");
     device.play();
-    QVERIFY(failed.tryAcquire(1, 5000));
+    // Tried again for the grace (a sink may yet appear, as a headset's does), then said why.
+    QVERIFY(failed.tryAcquire(1, int(std::chrono::milliseconds(mci::soundServerGrace).count()) + 5000));
     QCOMPARE(text, QStringLiteral("Нет вывода звука: не удалось подключиться к звуковому серверу (нет такого объекта)"));
 }
 
