@@ -70,9 +70,10 @@ start_pipewire() {
     return 1
 }
 
+# Xvfb on the first free display from FIRST on (90 by default): start_xvfb [FIRST]
 start_xvfb() {
-    local display
-    for ((display = 90; display < 200; display++)); do
+    local display first=${1:-90}
+    for ((display = first; display < first + 100; display++)); do
         [[ -e /tmp/.X11-unix/X$display || -e /tmp/.X$display-lock ]] || break
     done
     Xvfb ":$display" -screen 0 1280x1024x24 -noreset -nolisten tcp </dev/null >/dev/null 2>&1 &

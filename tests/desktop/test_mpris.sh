@@ -87,11 +87,19 @@ kill "$E2E_PROGRAM_PID"
 e2e_wait_exit 5
 
 e2e_log "no session bus, no MPRIS and no bus started"
-before=$(pgrep -c -x dbus-daemon || true)
+# A bus the program started (X11's autolaunch) would have this display in its environment; the machine may run
+# other buses, as another test's beside this one.
+buses_on_this_display() {
+    local pid
+    for pid in $(pgrep -x dbus-daemon); do
+        tr '\0' '\n' <"/proc/$pid/environ" 2>/dev/null | grep -qxF "DISPLAY=$DISPLAY" && echo "$pid" || true
+    done | wc -l
+}
+before=$(buses_on_this_display)
 e2e_start_program env -u DBUS_SESSION_BUS_ADDRESS "$program" "$tone"
 e2e_find_window Tembrolo 10 >/dev/null
 sleep 1
-after=$(pgrep -c -x dbus-daemon || true)
+after=$(buses_on_this_display)
 ((after == before)) || e2e_fail "a session bus was started: $before dbus-daemon before, $after after"
 e2e_process_gone "$E2E_PROGRAM_PID" && e2e_fail "the program ended without a session bus"
 kill "$E2E_PROGRAM_PID"
