@@ -74,8 +74,7 @@ for name in emptied rewritten read-error; do
     e2e_make_tone_mp3 440 30 "$E2E_DIR/share/$name.mp3"
 done
 e2e_make_tone_mp3 880 30 "$E2E_DIR/other.mp3"
-sox -V1 -R -D -n -r "$E2E_RATE" -c 2 -b 16 -e signed-integer "$E2E_DIR/share/overwritten.wav" synth 30 sine 440 \
-    gain -6 || e2e_fail "cannot make the tone file overwritten.wav"
+e2e_make_tone_wav 440 30 "$E2E_DIR/share/overwritten.wav"
 control="$E2E_DIR/stall"
 e2e_start_stallfs "$E2E_DIR/share" "$E2E_DIR/mount" "$control"
 recording="$E2E_DIR/sink.raw"
