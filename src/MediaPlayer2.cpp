@@ -1,6 +1,7 @@
 #include "MediaPlayer2.h"
 
 #include "MainUnit.h"
+#include "MprisTime.h"
 #include "vcl/Dispatch.h"
 #include "vcl/FirstEvent.h"
 #include "vcl/TApplication.h"
@@ -17,13 +18,6 @@ const QString serviceName = QStringLiteral("org.mpris.MediaPlayer2.tembrolo");
 const QString playerInterface = QStringLiteral("org.mpris.MediaPlayer2.Player");
 // The one track there is: the file that is open.
 const QDBusObjectPath trackId(QStringLiteral("/org/example/tembrolo/track"));
-
-qlonglong microseconds(std::int64_t frames, int rate)
-{
-    return rate > 0 ? qlonglong(frames * 1'000'000 / rate) : 0;
-}
-
-std::int64_t frames(qlonglong microseconds, int rate) { return std::int64_t(microseconds) * rate / 1'000'000; }
 
 }  // namespace
 
@@ -125,8 +119,8 @@ QVariantMap MediaPlayer2Player::metadata() const
     // carries UTF-8 only.
     const QString title = QString::fromUtf8(tags.title);
     QVariantMap metadata{{QStringLiteral("mpris:trackid"), QVariant::fromValue(trackId)},
-                         {QStringLiteral("mpris:length"), microseconds(bar.Length(), bar.SampleRate())},
-                         {QStringLiteral("xesam:url"), QUrl::fromLocalFile(bar.FileName()).toString()},
+                         {QStringLiteral("mpris:length"), qlonglong(mpris::microsecondsOf(bar.Length(), bar.SampleRate()))},
+                         {QStringLiteral("xesam:url"), QString::fromLatin1(QUrl::fromLocalFile(bar.FileName()).toEncoded())},
                          {QStringLiteral("xesam:title"), title.isEmpty() ? QFileInfo(bar.FileName()).fileName() : title}};
     if (!tags.artist.empty())
         metadata.insert(QStringLiteral("xesam:artist"), QStringList{QString::fromUtf8(tags.artist)});
@@ -137,7 +131,7 @@ QVariantMap MediaPlayer2Player::metadata() const
 
 qlonglong MediaPlayer2Player::position() const
 {
-    return microseconds(player_.bar().Position(), player_.bar().SampleRate());
+    return mpris::microsecondsOf(player_.bar().Position(), player_.bar().SampleRate());
 }
 
 bool MediaPlayer2Player::canPlay() const { return player_.bar().Capabilities().canPlay; }
@@ -175,15 +169,15 @@ void MediaPlayer2Player::Seek(qlonglong offset)
     if (!canSeek())
         return;
     TMediaPlayer& bar = player_.bar();
-    vcl::dispatchHandler([&] { bar.SeekTo(bar.Position() + frames(offset, bar.SampleRate())); });
+    vcl::dispatchHandler([&] { bar.SeekTo(mpris::framesMovedBy(bar.Position(), offset, bar.SampleRate())); });
     emit Seeked(position());
 }
 
 void MediaPlayer2Player::SetPosition(const QDBusObjectPath& track, qlonglong at)
 {
     TMediaPlayer& bar = player_.bar();
-    if (!canSeek() || track != trackId || at < 0 || at > microseconds(bar.Length(), bar.SampleRate()))
+    if (!canSeek() || track != trackId || at < 0 || at > mpris::microsecondsOf(bar.Length(), bar.SampleRate()))
         return;
-    vcl::dispatchHandler([&] { bar.SeekTo(frames(at, bar.SampleRate())); });
+    vcl::dispatchHandler([&] { bar.SeekTo(mpris::framesOf(at, bar.SampleRate())); });
     emit Seeked(position());
 }

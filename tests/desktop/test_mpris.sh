@@ -50,6 +50,9 @@ e2e_poll 5 e2e_window_gone "$dialog" || e2e_fail "the open dialog stays open aft
 metadata=$(player_property Metadata)
 [[ $metadata == *"'xesam:title': <'тон 440.mp3'>"* && $metadata == *"'mpris:length': <int64 30"* ]] ||
     e2e_fail "Metadata: $metadata"
+# The file's URI as a URI is written: its space and Cyrillic letters percent-encoded.
+[[ $metadata == *"'xesam:url': <'file://${E2E_DIR// /%20}/%D1%82%D0%BE%D0%BD%20440.mp3'>"* ]] ||
+    e2e_fail "xesam:url is not the file's encoded URI: $metadata"
 e2e_log "Metadata: $metadata"
 
 e2e_log "PlayPause pauses and plays on"
