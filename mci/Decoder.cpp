@@ -16,9 +16,9 @@ std::size_t Decoder::read(float* interleaved, std::size_t frames)
         return 0;
     const std::size_t got = readFrames(interleaved, frames);
     if (watch_) {
-        watch_->requireUnchanged();
+        watch_->requireUnchanged(path_);
         if (got < frames)
-            watch_->requireReadable();
+            watch_->requireReadable(path_);
     }
     position_ += static_cast<std::int64_t>(got);
     // The stream ends here, short of what its header or tag promised (cut off, damaged inside, or a length

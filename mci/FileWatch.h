@@ -1,7 +1,7 @@
 #pragma once
 
 #include <ctime>
-#include <string>
+#include <string_view>
 #include <sys/types.h>
 
 struct stat;
@@ -13,20 +13,20 @@ namespace mci {
 // instead of playing on as something else.
 class FileWatch {
 public:
-    // `fd` stays the decoder's; `opened` is its fstat at open. `path` only names the file in error texts.
-    FileWatch(int fd, const struct stat& opened, std::string path);
+    // `fd` stays the decoder's; `opened` is its fstat at open.
+    FileWatch(int fd, const struct stat& opened);
 
-    // Throws DeviceError where the file behind the descriptor is no longer the one opened.
-    void requireUnchanged() const;
+    // Throws DeviceError, naming the file by `path`, where the file behind the descriptor is no longer the one
+    // opened.
+    void requireUnchanged(std::string_view path) const;
     // After a read that came up short of the stream's length: throws DeviceError with the read's error where
     // the file cannot be read there. A file damaged inside, whose bytes can be read, passes.
-    void requireReadable() const;
+    void requireReadable(std::string_view path) const;
 
 private:
     int fd_;
     off_t size_;
     timespec modified_;
-    std::string path_;
 };
 
 }  // namespace mci

@@ -100,7 +100,7 @@ std::unique_ptr<Decoder> openDecoder(const std::string& path)
         decoder = std::make_unique<SndfileDecoder>(fd, path, *type->container);
     else
         decoder = std::make_unique<Mpg123Decoder>(fd, path, status.st_size);
-    decoder->watchFile(FileWatch(fd, status, path));
+    decoder->watchFile(FileWatch(fd, status));
     return decoder;
 }
 

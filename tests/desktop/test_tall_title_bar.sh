@@ -14,9 +14,8 @@ e2e_start_accessibility_bus
 
 e2e_start_program "$program"
 main=$(e2e_find_window Tembrolo 10)
-# "Справка", the menu bar's second item, in the main window's coordinates.
 e2e_focus "$main"
-e2e_click "$main" 107 10
+e2e_click "$main" "$E2E_HELP_X" "$E2E_HELP_Y"
 help=$(e2e_find_window "Справка Tembrolo" 10)
 
 /usr/bin/python3 "$here/atspi_extents.py" Tembrolo >"$E2E_DIR/extents.txt" ||

@@ -313,6 +313,9 @@ e2e_focus() {
 # Where the menu bar's first item, "Операции", is, in the main window's coordinates.
 E2E_MENU_X=30
 E2E_MENU_Y=10
+# And "Справка", its second: "Операции" takes the bar's first 79 px in the window font, "Справка" the 57 px after.
+E2E_HELP_X=107
+E2E_HELP_Y=10
 
 # An item of the Операции menu by its place in the drop-down: 1 Открыть, 2 Остановить, 3 Выход.
 e2e_choose_operation() {

@@ -6,10 +6,6 @@
 source "$(dirname "$0")/lib.sh"
 program=${1:?usage: test_help.sh TEMBROLO}
 
-# "Справка", the menu bar's second item, in the main window's coordinates: "Операции" takes the bar's first
-# 79 px in the window font, "Справка" the 57 px after it.
-help_x=107
-help_y=10
 # The OK button's centre, in the help window's coordinates (it has no menu bar): 216 + 177/2 across,
 # 176 + 33/2 down.
 ok_x=304
@@ -18,7 +14,7 @@ title="Справка Tembrolo"
 
 choose_help() {
     e2e_focus "$1"
-    e2e_click "$1" "$help_x" "$help_y"
+    e2e_click "$1" "$E2E_HELP_X" "$E2E_HELP_Y"
 }
 
 help_windows() {

@@ -2,9 +2,9 @@
 # A long error box read off the screen, as its user reads it: the program given a file that is not there, with a
 # name too long for one line, at scale 1 and 2. Every Russian word of the box's text must be read back from the
 # box's pixels by OCR; a box cut at its width or height loses the words past the cut.
-#   test_box_text.sh TEMBROLO [TONEDETECT]   (nothing plays here: the tone detector goes unused)
+#   test_box_on_screen.sh TEMBROLO [TONEDETECT]   (nothing plays here: the tone detector goes unused)
 source "$(dirname "$0")/lib.sh"
-program=${1:?usage: test_box_text.sh TEMBROLO}
+program=${1:?usage: test_box_on_screen.sh TEMBROLO}
 
 e2e_begin
 e2e_start_window_manager
